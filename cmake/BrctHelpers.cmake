@@ -1,0 +1,21 @@
+# brct_gtest(NAME SOURCES ... LIBS ...): a GoogleTest executable run by CTest.
+function(brct_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_dependencies(${name} brct_data)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRCT_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRCT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# brct_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable run by CTest.
+function(brct_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  add_dependencies(${name} brct_data)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRCT_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRCT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

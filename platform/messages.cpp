@@ -1,0 +1,91 @@
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::StandardButtons toQt(int buttons)
+{
+    QMessageBox::StandardButtons b;
+    if (buttons & Messages::Ok) b |= QMessageBox::Ok;
+    if (buttons & Messages::Cancel) b |= QMessageBox::Cancel;
+    if (buttons & Messages::Yes) b |= QMessageBox::Yes;
+    if (buttons & Messages::No) b |= QMessageBox::No;
+    if (buttons & Messages::Abort) b |= QMessageBox::Abort;
+    if (buttons & Messages::Retry) b |= QMessageBox::Retry;
+    if (buttons & Messages::Ignore) b |= QMessageBox::Ignore;
+    if (buttons & Messages::YesToAll) b |= QMessageBox::YesToAll;
+    if (buttons & Messages::NoToAll) b |= QMessageBox::NoToAll;
+    return b;
+}
+
+int fromQt(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return Messages::Ok;
+    case QMessageBox::Cancel: return Messages::Cancel;
+    case QMessageBox::Yes: return Messages::Yes;
+    case QMessageBox::No: return Messages::No;
+    case QMessageBox::Abort: return Messages::Abort;
+    case QMessageBox::Retry: return Messages::Retry;
+    case QMessageBox::Ignore: return Messages::Ignore;
+    case QMessageBox::YesToAll: return Messages::YesToAll;
+    case QMessageBox::NoToAll: return Messages::NoToAll;
+    default: return Messages::Cancel;
+    }
+}
+
+QtMessages defaultMessages;
+Messages *current = &defaultMessages;
+} // namespace
+
+void QtMessages::show(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+int QtMessages::ask(Kind kind, const QString &text, int buttons, const QString &caption)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title = caption;
+    switch (kind) {
+    case Kind::Plain: break;
+    case Kind::Information: icon = QMessageBox::Information; if (title.isEmpty()) title = QStringLiteral("Information"); break;
+    case Kind::Warning: icon = QMessageBox::Warning; if (title.isEmpty()) title = QStringLiteral("Warning"); break;
+    case Kind::Error: icon = QMessageBox::Critical; if (title.isEmpty()) title = QStringLiteral("Error"); break;
+    case Kind::Confirmation: icon = QMessageBox::Question; if (title.isEmpty()) title = QStringLiteral("Confirm"); break;
+    }
+    if (title.isEmpty()) title = QApplication::applicationDisplayName();
+    QMessageBox box(icon, title, text, toQt(buttons), QApplication::activeWindow());
+    return fromQt(box.exec());
+}
+
+void RecordingMessages::show(const QString &text)
+{
+    entries.append({Kind::Plain, text, Ok, {}});
+}
+
+int RecordingMessages::ask(Kind kind, const QString &text, int buttons, const QString &caption)
+{
+    entries.append({kind, text, buttons, caption});
+    if (!answers.isEmpty()) return answers.takeFirst();
+    return defaultAnswer;
+}
+
+QStringList RecordingMessages::texts() const
+{
+    QStringList out;
+    for (const Entry &e : entries) out << e.text;
+    return out;
+}
+
+Messages &appMessages() { return *current; }
+
+Messages *setAppMessages(Messages *m)
+{
+    Messages *old = current;
+    current = m ? m : &defaultMessages;
+    return old;
+}

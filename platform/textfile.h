@@ -1,0 +1,42 @@
+#pragma once
+// Text files the Windows programs wrote in their ANSI code page: written as
+// UTF-8, read as UTF-8 with a Windows-1252 fallback for bytes that are not UTF-8.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Decodes bytes: UTF-8 when valid (a BOM is dropped), else Windows-1252.
+QString decodeText(const QByteArray &bytes);
+QByteArray encodeText(const QString &text); // UTF-8
+
+// Reads a whole file; throws FileError("Cannot open file " + path) when it cannot be read.
+QString readTextFile(const QString &path);
+QByteArray readBinaryFile(const QString &path);
+
+// Writes through a temporary file in the same folder, fsync and rename, keeping the
+// old file's permissions; throws FileError("Cannot create " + path) and leaves the old file.
+void writeFileAtomic(const QString &path, const QByteArray &bytes);
+void writeTextFile(const QString &path, const QString &text);
+
+// Lines ended by CR LF (the last one included) as written by the Windows programs.
+QByteArray joinLinesCrLf(const QStringList &lines);
+// Splits at CR LF, CR or LF; a final line end adds no empty entry.
+QStringList splitLines(const QString &text);
+
+// Trimming as the Windows programs trim: characters of code 32 and below, both ends.
+QString trimAnsi(const QString &text);
+QString trimLeftAnsi(const QString &text);
+QString trimRightAnsi(const QString &text);
+
+// A name built from user input or a shared file: refused when it holds a separator or "..".
+bool isSafeFileName(const QString &name);
