@@ -1,0 +1,206 @@
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The upper half of Windows-1252 where it differs from Latin-1; used only when
+// the Qt build has no codec of that name.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeWindows1252(const QByteArray &bytes)
+{
+    QStringDecoder dec("windows-1252", QStringDecoder::Flag::Stateless);
+    if (dec.isValid()) {
+        QString out = dec.decode(bytes);
+        if (!dec.hasError())
+            return out;
+    }
+    QString out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+    }
+    return out;
+}
+
+// Closes a POSIX descriptor on every path out of writeFileAtomic.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int release()
+    {
+        const int r = ::close(fd);
+        fd = -1;
+        return r;
+    }
+};
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool isLow(QChar c) { return c.unicode() <= 32; }
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString out = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return out;
+    return decodeWindows1252(bytes);
+}
+
+QByteArray encodeText(const QString &text) { return text.toUtf8(); }
+
+QByteArray readBinaryFile(const QString &path)
+{
+    QFile f(path);
+    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file ") + path);
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot open file ") + path);
+    return bytes;
+}
+
+QString readTextFile(const QString &path) { return decodeText(readBinaryFile(path)); }
+
+void writeFileAtomic(const QString &path, const QByteArray &bytes)
+{
+    const QString failure = QStringLiteral("Cannot create ") + path;
+    if (path.isEmpty())
+        throw FileError(failure);
+
+    // Write through a symbolic link to its target rather than replacing the link.
+    QString target = path;
+    const QFileInfo info(path);
+    if (info.isSymLink() && info.exists())
+        target = info.canonicalFilePath();
+
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    struct stat old {};
+    const bool hadOld = ::stat(nativeTarget.constData(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode))
+        throw FileError(failure);
+
+    const QString folder = QFileInfo(target).absolutePath();
+    QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + QStringLiteral(".")
+                                        + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
+    Fd fd;
+    fd.fd = ::mkstemp(tmpl.data());
+    if (fd.fd < 0)
+        throw FileError(failure);
+
+    mode_t mode;
+    if (hadOld) {
+        mode = old.st_mode & 07777;
+    } else {
+        // mkstemp makes 0600; a new file gets what open() would give it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    // Some file systems refuse modes; the content matters more than the bits.
+    (void)::fchmod(fd.fd, mode);
+    bool ok = writeAll(fd.fd, bytes) && ::fsync(fd.fd) == 0;
+    ok = fd.release() == 0 && ok;
+    ok = ok && ::rename(tmpl.constData(), nativeTarget.constData()) == 0;
+    if (!ok) {
+        ::unlink(tmpl.constData());
+        throw FileError(failure);
+    }
+    // Make the rename itself durable.
+    Fd dir;
+    dir.fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir.fd >= 0)
+        ::fsync(dir.fd);
+}
+
+void writeTextFile(const QString &path, const QString &text) { writeFileAtomic(path, encodeText(text)); }
+
+QByteArray joinLinesCrLf(const QStringList &lines)
+{
+    QByteArray out;
+    for (const QString &line : lines) {
+        out += encodeText(line);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList out;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        out << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        out << text.mid(start);
+    return out;
+}
+
+QString trimLeftAnsi(const QString &text)
+{
+    qsizetype b = 0;
+    while (b < text.size() && isLow(text.at(b)))
+        ++b;
+    return text.mid(b);
+}
+
+QString trimRightAnsi(const QString &text)
+{
+    qsizetype e = text.size();
+    while (e > 0 && isLow(text.at(e - 1)))
+        --e;
+    return text.left(e);
+}
+
+QString trimAnsi(const QString &text) { return trimRightAnsi(trimLeftAnsi(text)); }
+
+bool isSafeFileName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
