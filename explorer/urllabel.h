@@ -1,0 +1,18 @@
+#pragma once
+// An invisible label that opens its URL through the desktop when clicked,
+// from a mouse or from code.
+#include <QLabel>
+
+class UrlLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit UrlLabel(QWidget *parent = nullptr);
+
+    QString URL;
+    // Opens URL: a local path with its associated program, anything else as a URL.
+    // False when the desktop took nothing.
+    bool click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
