@@ -7,6 +7,7 @@
 // through a temporary file and a rename, so programs of the suite can share it.
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -26,6 +27,9 @@ public:
     static QString defaultPath();
 
     explicit SettingsStore(const QString &filePath = defaultPath());
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
 
     QString filePath() const { return m_path; }
 
@@ -55,7 +59,11 @@ public:
     QString damageText() const;
 
 private:
+    struct Data;
+    template <class Change> void modify(Change change);
+
     QString m_path;
+    std::unique_ptr<Data> d; // the file's keys as last read, and its stamp
 };
 
 // One opened key, as the Parts use the registry object: open (created when missing), read, write.
