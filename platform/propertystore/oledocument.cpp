@@ -1,0 +1,250 @@
+#include "oledocument.h"
+
+#include "codepage.h"
+#include "compoundfile.h"
+#include "propertyvalue.h"
+
+namespace {
+
+struct BuiltIn {
+    const char16_t *name;
+    bool documentSummary;
+    quint32 id;
+};
+// "Version" is the document's own version text (PIDDSI_DOCVERSION), which people write;
+// the writing program's version number (PIDDSI_VERSION) is left as it is.
+constexpr BuiltIn kBuiltIns[10] = {
+    {u"Title", false, 2},     {u"Subject", false, 3},   {u"Author", false, 4},   {u"Keywords", false, 5},
+    {u"Comments", false, 6},  {u"LastEditedBy", false, 8}, {u"Category", true, 2}, {u"Manager", true, 14},
+    {u"Company", true, 15},   {u"Version", true, 29},
+};
+
+int builtInIndex(const QString &name)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (name.compare(QStringView(kBuiltIns[i].name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw PropertyError(QStringLiteral("Unknown property: %1").arg(name));
+}
+
+// Ids 0 and 1 are the dictionary and code page; 0x80000000 and up are reserved.
+bool isUserPropertyId(quint32 id) { return id >= 2 && id < 0x80000000u; }
+constexpr quint32 kLinkBit = 0x01000000u; // a linked property's source lives at id | kLinkBit
+
+QString folded(const QString &name) { return name.toCaseFolded(); }
+
+} // namespace
+
+OleDocument::OleDocument(const QString &path, std::optional<QByteArray> summary,
+                         std::optional<QByteArray> documentSummary)
+    : m_path(path), m_summaryBytes(std::move(summary)), m_documentSummaryBytes(std::move(documentSummary))
+{
+    load();
+}
+
+OleDocument::~OleDocument()
+{
+    try {
+        commit();
+    } catch (...) {
+        // Release cannot report; callers who care call commit() first.
+    }
+}
+
+void OleDocument::load()
+{
+    m_summary.reset();
+    m_documentSummary.reset();
+    m_customs.clear();
+    if (m_summaryBytes)
+        m_summary = PropertySet::parse(*m_summaryBytes);
+    if (m_documentSummaryBytes)
+        m_documentSummary = PropertySet::parse(*m_documentSummaryBytes);
+
+    for (int i = 0; i < 10; ++i) {
+        const BuiltIn &b = kBuiltIns[i];
+        const auto &set = b.documentSummary ? m_documentSummary : m_summary;
+        const PropertySection *section =
+            set ? set->section(b.documentSummary ? PropertySet::documentSummaryFmtid() : PropertySet::summaryFmtid())
+                : nullptr;
+        const PropertySection::Entry *e = section ? section->find(b.id) : nullptr;
+        m_builtIns[i] = e ? PropertyValue::toText(e->data, section->codePage()).value_or(QString()) : QString();
+    }
+
+    if (const PropertySection *user = m_documentSummary ? m_documentSummary->section(PropertySet::userDefinedFmtid())
+                                                        : nullptr) {
+        for (const auto &[id, name] : user->names()) {
+            const PropertySection::Entry *e = user->find(id);
+            if (!e || !isUserPropertyId(id))
+                continue;
+            m_customs.push_back({name, id, PropertyValue::toText(e->data, user->codePage())});
+        }
+    }
+    indexCustoms();
+}
+
+void OleDocument::indexCustoms()
+{
+    m_customIndex.clear();
+    for (int i = 0; i < int(m_customs.size()); ++i)
+        m_customIndex.insert(folded(m_customs[i].name), i); // insert keeps the last;
+    for (int i = int(m_customs.size()) - 1; i >= 0; --i)
+        m_customIndex[folded(m_customs[i].name)] = i; // ... so the first of equal names wins
+}
+
+QString OleDocument::builtIn(const QString &name) const
+{
+    return m_builtIns[builtInIndex(name)];
+}
+
+PropertySection &OleDocument::writableSection(bool documentSummary, const QByteArray &fmtid)
+{
+    auto &set = documentSummary ? m_documentSummary : m_summary;
+    if (!set) {
+        set = PropertySet::create();
+        if (documentSummary)
+            set->addSection(PropertySet::documentSummaryFmtid());
+    }
+    if (PropertySection *s = set->section(fmtid))
+        return *s;
+    return set->addSection(fmtid);
+}
+
+void OleDocument::setBuiltIn(const QString &name, const QString &value)
+{
+    const int i = builtInIndex(name);
+    const BuiltIn &b = kBuiltIns[i];
+    const QByteArray fmtid = b.documentSummary ? PropertySet::documentSummaryFmtid() : PropertySet::summaryFmtid();
+    const auto &set = b.documentSummary ? m_documentSummary : m_summary;
+    const PropertySection *existing = set ? set->section(fmtid) : nullptr;
+    const PropertySection::Entry *entry = existing ? existing->find(b.id) : nullptr;
+    if (value.isEmpty()) {
+        if (entry)
+            writableSection(b.documentSummary, fmtid).remove(b.id);
+        m_builtIns[i].clear();
+        return;
+    }
+    if (entry && m_builtIns[i] == value && PropertyValue::toText(entry->data, existing->codePage()) == value)
+        return; // unchanged: nothing to write
+    PropertySection &section = writableSection(b.documentSummary, fmtid);
+    const bool wide = entry && PropertyValue::type(entry->data) == PropertyValue::LpWStr;
+    section.set(b.id, PropertyValue::fromText(value, section.codePage(), wide));
+    m_builtIns[i] = value;
+}
+
+QStringList OleDocument::customNames() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_customs.size()));
+    for (const Custom &c : m_customs)
+        names << c.name;
+    return names;
+}
+
+bool OleDocument::hasCustom(const QString &name) const
+{
+    return m_customIndex.contains(folded(name));
+}
+
+const OleDocument::Custom &OleDocument::custom(const QString &name) const
+{
+    const auto it = m_customIndex.constFind(folded(name));
+    if (it == m_customIndex.constEnd())
+        throw PropertyError(QStringLiteral("The document has no custom property \"%1\".").arg(name));
+    return m_customs[*it];
+}
+
+QString OleDocument::customValue(const QString &name) const
+{
+    const Custom &c = custom(name);
+    if (!c.text)
+        throw PropertyError(QStringLiteral("The custom property \"%1\" has no text form.").arg(name));
+    return *c.text;
+}
+
+void OleDocument::setCustomValue(const QString &name, const QString &value)
+{
+    const Custom &c = custom(name);
+    if (c.text && *c.text == value)
+        return;
+    PropertySection &user = writableSection(true, PropertySet::userDefinedFmtid());
+    const PropertySection::Entry *e = user.find(c.id);
+    const quint16 type = e ? PropertyValue::type(e->data) : quint16(PropertyValue::LpStr);
+    // A number, date or boolean keeps its type when the text is that type's text form.
+    std::optional<QByteArray> data = PropertyValue::fromTextAs(type, value);
+    if (!data)
+        data = PropertyValue::fromText(value, user.codePage(), type == PropertyValue::LpWStr);
+    user.set(c.id, *data);
+    m_customs[m_customIndex.value(folded(name))].text = value;
+}
+
+void OleDocument::addCustom(const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        throw PropertyError(QStringLiteral("A custom property needs a name."));
+    if (hasCustom(name))
+        throw PropertyError(QStringLiteral("The custom property \"%1\" exists.").arg(name));
+    PropertySection &user = writableSection(true, PropertySet::userDefinedFmtid());
+    quint32 id = 1;
+    for (const auto &e : user.entries()) {
+        if (isUserPropertyId(e.id) && e.id < kLinkBit)
+            id = std::max(id, e.id);
+    }
+    for (const auto &n : user.names())
+        if (n.first < kLinkBit)
+            id = std::max(id, n.first);
+    ++id;
+    if (id >= kLinkBit)
+        throw PropertyError(QStringLiteral("The document has no room for another custom property."));
+    user.setName(id, name); // may move the section to code page 1200 first
+    user.set(id, PropertyValue::fromText(value, user.codePage()));
+    m_customs.push_back({name, id, value});
+    indexCustoms();
+}
+
+void OleDocument::removeCustom(const QString &name)
+{
+    const quint32 id = custom(name).id;
+    PropertySection &user = writableSection(true, PropertySet::userDefinedFmtid());
+    user.remove(id);
+    user.remove(id | kLinkBit);
+    user.removeName(id);
+    m_customs.erase(m_customs.begin() + m_customIndex.value(folded(name)));
+    indexCustoms();
+}
+
+bool OleDocument::isDirty() const
+{
+    return (m_summary && m_summary->isModified()) || (m_documentSummary && m_documentSummary->isModified());
+}
+
+std::map<QByteArray, QByteArray> OleDocument::pendingStreams() const
+{
+    std::map<QByteArray, QByteArray> streams;
+    if (m_summary && m_summary->isModified())
+        streams[CompoundFile::summaryStreamName()] = m_summary->serialize();
+    if (m_documentSummary && m_documentSummary->isModified())
+        streams[CompoundFile::documentSummaryStreamName()] = m_documentSummary->serialize();
+    return streams;
+}
+
+void OleDocument::commit()
+{
+    if (!isDirty())
+        return;
+    const auto streams = pendingStreams();
+    CompoundFile::rewrite(m_path, streams);
+    // What is on disk now is the new baseline.
+    if (auto it = streams.find(CompoundFile::summaryStreamName()); it != streams.end())
+        m_summaryBytes = it->second;
+    if (auto it = streams.find(CompoundFile::documentSummaryStreamName()); it != streams.end())
+        m_documentSummaryBytes = it->second;
+    load();
+}
+
+void OleDocument::discard()
+{
+    if (isDirty())
+        load();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A document's properties, parsed once when opened; reads are lookups, changes stay in memory
+// until commit() or release.
+#include "propertyset.h"
+#include "propertystore.h"
+
+#include <QHash>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+class OleDocument : public PropertyDocument {
+public:
+    // Parses the property streams; throws PropertyError when they are damaged.
+    OleDocument(const QString &path, std::optional<QByteArray> summary, std::optional<QByteArray> documentSummary);
+    ~OleDocument() override;
+
+    QString path() const override { return m_path; }
+    QString builtIn(const QString &name) const override;
+    void setBuiltIn(const QString &name, const QString &value) override;
+    QStringList customNames() const override;
+    bool hasCustom(const QString &name) const override;
+    QString customValue(const QString &name) const override;
+    void setCustomValue(const QString &name, const QString &value) override;
+    void addCustom(const QString &name, const QString &value) override;
+    void removeCustom(const QString &name) override;
+    bool isDirty() const override;
+    void commit() override;
+    void discard() override;
+
+    // The property streams a commit would write, by stream name (changed ones only).
+    std::map<QByteArray, QByteArray> pendingStreams() const;
+
+private:
+    struct Custom {
+        QString name;
+        quint32 id;
+        std::optional<QString> text;
+    };
+    void load();
+    PropertySection &writableSection(bool documentSummary, const QByteArray &fmtid);
+    const Custom &custom(const QString &name) const;
+    void indexCustoms();
+
+    QString m_path;
+    std::optional<QByteArray> m_summaryBytes;
+    std::optional<QByteArray> m_documentSummaryBytes;
+    std::optional<PropertySet> m_summary;
+    std::optional<PropertySet> m_documentSummary;
+    std::array<QString, 10> m_builtIns;
+    std::vector<Custom> m_customs;
+    QHash<QString, int> m_customIndex; // case-folded name -> index in m_customs
+};

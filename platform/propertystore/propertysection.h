@@ -1,0 +1,52 @@
+#pragma once
+// One section of a property set: its properties kept as stored, so that an unchanged
+// property, and an unchanged section, is written back byte for byte.
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+class PropertySection {
+public:
+    struct Entry {
+        quint32 id = 0;
+        QByteArray data; // as stored: type, value and padding (for id 0 the dictionary)
+    };
+    static constexpr quint32 DictionaryId = 0;
+    static constexpr quint32 CodePageId = 1;
+
+    // Parses a section that starts at `data` and has `available` bytes to the end of the stream.
+    // Throws PropertyError on a damaged section.
+    static PropertySection parse(const QByteArray &fmtid, const char *data, quint32 available);
+    static PropertySection create(const QByteArray &fmtid, int codePage);
+
+    QByteArray fmtid() const { return m_fmtid; }
+    int codePage() const { return m_codePage; }
+    bool isModified() const { return m_modified; }
+    const std::vector<Entry> &entries() const { return m_entries; }
+    const Entry *find(quint32 id) const;
+    void set(quint32 id, const QByteArray &data); // replaces in place or appends
+    bool remove(quint32 id);
+
+    // The dictionary: property names of the user-defined section, in stored order.
+    const std::vector<std::pair<quint32, QString>> &names() const { return m_names; }
+    // Adds or renames; switches the section to code page 1200 when the name does not fit its
+    // code page. Throws PropertyError when it cannot.
+    void setName(quint32 id, const QString &name);
+    void removeName(quint32 id);
+
+    QByteArray serialize() const;
+
+private:
+    void parseDictionary(const QByteArray &data);
+    QByteArray dictionaryBytes() const;
+    void switchToUnicode();
+
+    QByteArray m_fmtid;
+    int m_codePage = 1252;
+    std::vector<Entry> m_entries;
+    std::vector<std::pair<quint32, QString>> m_names;
+    QByteArray m_original;
+    bool m_modified = false;
+    bool m_namesModified = false;
+};

@@ -1,0 +1,143 @@
+#include "propertyset.h"
+
+#include "codepage.h"
+#include "propertystore.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr int kHeaderSize = 28; // byte order, version, system id, class id
+constexpr quint32 kMaxSections = 2;
+
+QByteArray guid(quint32 a, quint16 b, quint16 c, std::initializer_list<quint8> d)
+{
+    QByteArray out(16, '\0');
+    qToLittleEndian(a, out.data());
+    qToLittleEndian(b, out.data() + 4);
+    qToLittleEndian(c, out.data() + 6);
+    int i = 8;
+    for (quint8 x : d)
+        out[i++] = static_cast<char>(x);
+    return out;
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+[[noreturn]] void damaged(const char *what)
+{
+    throw PropertyError(QStringLiteral("The document's property set is damaged (%1).").arg(QLatin1String(what)));
+}
+
+} // namespace
+
+const QByteArray &PropertySet::summaryFmtid()
+{
+    static const QByteArray id = guid(0xF29F85E0, 0x4FF9, 0x1068, {0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9});
+    return id;
+}
+const QByteArray &PropertySet::documentSummaryFmtid()
+{
+    static const QByteArray id = guid(0xD5CDD502, 0x2E9C, 0x101B, {0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE});
+    return id;
+}
+const QByteArray &PropertySet::userDefinedFmtid()
+{
+    static const QByteArray id = guid(0xD5CDD505, 0x2E9C, 0x101B, {0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE});
+    return id;
+}
+
+PropertySet PropertySet::parse(const QByteArray &stream)
+{
+    const char *p = stream.constData();
+    const qsizetype size = stream.size();
+    if (size < kHeaderSize + 4)
+        damaged("too short");
+    if (qFromLittleEndian<quint16>(p) != 0xFFFE)
+        damaged("byte order");
+    const quint32 count = qFromLittleEndian<quint32>(p + kHeaderSize);
+    if (count > kMaxSections || size < kHeaderSize + 4 + qsizetype(count) * 20)
+        damaged("section count");
+    PropertySet set;
+    set.m_header = stream.left(kHeaderSize);
+    set.m_original = stream;
+    for (quint32 i = 0; i < count; ++i) {
+        const char *entry = p + kHeaderSize + 4 + 20 * i;
+        const QByteArray fmtid(entry, 16);
+        const quint32 offset = qFromLittleEndian<quint32>(entry + 16);
+        if (offset < quint32(kHeaderSize + 4 + 20 * count) || offset >= size)
+            damaged("section offset");
+        if (set.section(fmtid))
+            damaged("duplicate section");
+        set.m_sections.push_back(PropertySection::parse(fmtid, p + offset, quint32(size - offset)));
+    }
+    return set;
+}
+
+PropertySet PropertySet::create()
+{
+    PropertySet set;
+    set.m_header = QByteArray(kHeaderSize, '\0');
+    qToLittleEndian<quint16>(0xFFFE, set.m_header.data());
+    // OS version 5.1 on Win32, as Office writes it.
+    qToLittleEndian<quint32>(0x00020105, set.m_header.data() + 4);
+    set.m_structureModified = true;
+    return set;
+}
+
+PropertySection *PropertySet::section(const QByteArray &fmtid)
+{
+    for (PropertySection &s : m_sections) {
+        if (s.fmtid() == fmtid)
+            return &s;
+    }
+    return nullptr;
+}
+
+const PropertySection *PropertySet::section(const QByteArray &fmtid) const
+{
+    return const_cast<PropertySet *>(this)->section(fmtid);
+}
+
+PropertySection &PropertySet::addSection(const QByteArray &fmtid)
+{
+    m_structureModified = true;
+    m_sections.push_back(PropertySection::create(fmtid, CodePage::Unicode));
+    return m_sections.back();
+}
+
+bool PropertySet::isModified() const
+{
+    if (m_structureModified)
+        return true;
+    for (const PropertySection &s : m_sections) {
+        if (s.isModified())
+            return true;
+    }
+    return false;
+}
+
+QByteArray PropertySet::serialize() const
+{
+    if (!isModified())
+        return m_original;
+    const quint32 count = static_cast<quint32>(m_sections.size());
+    QByteArray out = m_header;
+    put32(out, count);
+    std::vector<QByteArray> bodies;
+    quint32 offset = kHeaderSize + 4 + 20 * count;
+    for (const PropertySection &s : m_sections) {
+        bodies.push_back(s.serialize());
+        out.append(s.fmtid());
+        put32(out, offset);
+        offset += static_cast<quint32>(bodies.back().size());
+    }
+    for (const QByteArray &b : bodies)
+        out.append(b);
+    return out;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A property set stream ("\005SummaryInformation", "\005DocumentSummaryInformation"):
+// header and sections. An unchanged stream serializes to its original bytes.
+#include "propertysection.h"
+
+#include <QByteArray>
+#include <vector>
+
+class PropertySet {
+public:
+    static const QByteArray &summaryFmtid();          // F29F85E0-4FF9-1068-AB91-08002B27B3D9
+    static const QByteArray &documentSummaryFmtid();  // D5CDD502-2E9C-101B-9397-08002B2CF9AE
+    static const QByteArray &userDefinedFmtid();      // D5CDD505-2E9C-101B-9397-08002B2CF9AE
+
+    // Throws PropertyError on a damaged stream.
+    static PropertySet parse(const QByteArray &stream);
+    static PropertySet create();
+
+    PropertySection *section(const QByteArray &fmtid);
+    const PropertySection *section(const QByteArray &fmtid) const;
+    // Appends a new section (code page 1200, so that any text fits).
+    PropertySection &addSection(const QByteArray &fmtid);
+
+    bool isModified() const;
+    QByteArray serialize() const;
+
+private:
+    QByteArray m_header; // byte order, version, system identifier, class id
+    std::vector<PropertySection> m_sections;
+    QByteArray m_original;
+    bool m_structureModified = false;
+};
