@@ -2,6 +2,8 @@
 
 #include "explorer/aboutbox.h"
 #include "explorer/loadform.h"
+#include "explorer/tsbld.h"
+#include "explorer/tsrchfrm2.h"
 #include "explorer/upbf.h"
 
 #include <QWidget>
@@ -43,8 +45,8 @@ void createLongLivedWindows()
     createWindow(AboutBox);
     createWindow(upbf);
     // createWindow(kvPreRepForm); // verify report buffer TkvPreRepForm, never shown
-    // createWindow(Sbld);         // custom field editor TSbld
-    // createWindow(SrchFrm2);     // custom field data editor TSrchFrm2
+    createWindow(Sbld);
+    createWindow(SrchFrm2);
     createWindow(loadform);
 }
 
