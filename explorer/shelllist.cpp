@@ -84,6 +84,8 @@ bool ShellList::setFolder(const QString &path)
     const QModelIndex root = m_model->setRootPath(folder);
     m_iconView->setRootIndex(root);
     m_detailView->setRootIndex(root);
+    // Folders first, then by name, in every view style (the icon views do not sort by themselves).
+    m_model->sort(m_detailView->header()->sortIndicatorSection(), m_detailView->header()->sortIndicatorOrder());
     emit folderChanged(folder);
     return true;
 }
@@ -111,6 +113,9 @@ void ShellList::setViewStyle(ViewStyle style)
     m_iconView->setWordWrap(style == ViewStyle::LargeIcons);
     m_iconView->setMovement(QListView::Static);
     m_iconView->setResizeMode(QListView::Adjust);
+    // A static movement switches dragging and dropping off; the list keeps both.
+    m_iconView->setDragEnabled(true);
+    m_iconView->viewport()->setAcceptDrops(true);
     setCurrentWidget(m_iconView);
 }
 
