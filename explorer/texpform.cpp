@@ -5,6 +5,7 @@
 #include "explorer/loadform.h"
 #include "explorer/shelllist.h"
 #include "explorer/urllabel.h"
+#include "platform/application.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/settingsstore.h"
@@ -79,12 +80,10 @@ private:
     bool m_on = false;
 };
 
+// Errors the window goes on after are shown as the application's default error report shows them.
 void reportFailure(const std::exception &e)
 {
-    if (const auto *settings = dynamic_cast<const SettingsError *>(&e))
-        appMessages().error(settings->text());
-    else
-        appMessages().error(QString::fromLocal8Bit(e.what()));
+    BrctApplication::reportException(e);
 }
 
 } // namespace
@@ -135,7 +134,15 @@ TexpForm::TexpForm(QWidget *parent) : QMainWindow(parent)
             list->setFolder(shellModel->filePath(current));
     });
     connect(list, &ShellList::folderChanged, this, &TexpForm::followListFolder);
-    connect(list, &ShellList::itemActivated, this, &TexpForm::openItem);
+    connect(list, &ShellList::itemActivated, this, [this](const QString &path, bool isFolder) {
+        // Enter on a selection opens all of it, as Open does; otherwise the item itself.
+        for (const SelectedItem &item : list->selection())
+            if (item.path == path) {
+                RzToolbarButton15Click();
+                return;
+            }
+        openItem(path, isFolder);
+    });
     connect(list, &ShellList::contextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu1Popup();
         PopupMenu1->exec(pos);

@@ -71,6 +71,7 @@ private slots:
     void viewChoicesPersistOnlyWhenPresent();
     void listAndMenuEnabling();
     void locationBackAndDefault();
+    void homePageIsAWebAddress();
     void builderOpeningCases_data();
     void builderOpeningCases();
     void droppedFilesAskBeforeReplacing();
@@ -314,6 +315,31 @@ void TestExplorer::locationBackAndDefault()
         form.DEFAULTClick();
         QCOMPARE(form.list->folder(), QDir::cleanPath(c.shown));
     }
+}
+
+void TestExplorer::homePageIsAWebAddress()
+{
+    struct Case {
+        const char *stored; // nullptr: absent
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {nullptr, TexpForm::defaultHomePage},
+        {"https://brindlecote.example/home", "https://brindlecote.example/home"},
+        {" http://brindlecote.example/ ", "http://brindlecote.example/"},
+        {"file:///etc/passwd", TexpForm::defaultHomePage},
+        {"/usr/bin/xterm", TexpForm::defaultHomePage},
+        {"", TexpForm::defaultHomePage},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(m_registry);
+        if (c.stored)
+            SettingsStore(m_registry).writeString(key, TexpForm::homePageValue, QString::fromUtf8(c.stored));
+        QCOMPARE(TexpForm::homePage(), c.expected);
+    }
+    QFile::remove(m_registry);
+    SettingsStore(m_registry).writeInteger(key, TexpForm::homePageValue, 1);
+    QCOMPARE(TexpForm::homePage(), TexpForm::defaultHomePage);
 }
 
 void TestExplorer::builderOpeningCases_data()
