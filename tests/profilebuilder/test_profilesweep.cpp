@@ -1,0 +1,73 @@
+#include "profilebuilder/profilesweep.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+// A two-column profile from rows of "name|value"; row 0 is the captions.
+GridModel grid(const QStringList &rows)
+{
+    GridModel g(2, int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells = rows[r].split(QLatin1Char('|'));
+        g.setCell(0, r, cells.value(0));
+        g.setCell(1, r, cells.value(1));
+    }
+    return g;
+}
+
+QStringList rows(const GridModel &g)
+{
+    QStringList out;
+    for (int r = 0; r < g.rowCount(); ++r)
+        out << g.cell(0, r) + QLatin1Char('|') + g.cell(1, r);
+    return out;
+}
+} // namespace
+
+TEST(ProfileSweep, DropsBlankRowsKeepingOneDataRow)
+{
+    const QString caps = QStringLiteral("Meta Property |Search Value");
+    const struct {
+        const char *what;
+        QStringList before, after;
+    } cases[] = {
+        {"blank rows 2 and 3 go, the last criterion stays",
+         {caps, "Title|a", "|", " | ", "Author|b"}, {caps, "Title|a", "Author|b"}},
+        {"all data rows blank leaves one blank data row",
+         {caps, "|", " |\t", "|", "\r\n| "}, {caps, "|"}},
+        {"a blank row 1 goes when a criterion follows",
+         {caps, "|", "|", "Keywords|x"}, {caps, "Keywords|x"}},
+        {"a single blank data row stays",
+         {caps, "|"}, {caps, "|"}},
+        {"a value without a name stays",
+         {caps, "|only value", "|"}, {caps, "|only value"}},
+        {"a name without a value stays",
+         {caps, "Subject|", "|"}, {caps, "Subject|"}},
+        {"names and values are not trimmed or changed",
+         {caps, " title |  x ", "|", "AUTHOR|y\r\nz"}, {caps, " title |  x ", "AUTHOR|y\r\nz"}},
+        {"blank captions are never swept",
+         {"|", "Title|a"}, {"|", "Title|a"}},
+        {"caption row alone is left alone",
+         {caps}, {caps}},
+    };
+    for (const auto &c : cases) {
+        GridModel g = grid(c.before);
+        ProfileSweep::sweepBlankRows(g);
+        EXPECT_EQ(rows(g), c.after) << c.what;
+        EXPECT_EQ(g.rowCount(), c.after.size()) << c.what;
+    }
+}
+
+TEST(ProfileSweep, RemoveRowMovesLaterRowsUp)
+{
+    GridModel g = grid({"a|b", "c|d", "e|f"});
+    ProfileSweep::removeRow(g, 1);
+    EXPECT_EQ(rows(g), QStringList({"a|b", "e|f"}));
+    ProfileSweep::removeRow(g, 5); // outside: nothing happens
+    EXPECT_EQ(g.rowCount(), 2);
+    ProfileSweep::removeRow(g, 1);
+    ProfileSweep::removeRow(g, 0);
+    EXPECT_EQ(rows(g), QStringList({"|"})); // a grid keeps one (empty) row
+}
