@@ -1,0 +1,37 @@
+#pragma once
+// The collected list: full paths kept sorted, with a hash of what it holds so that
+// adding a large batch costs one sort and one merge, not a scan per path.
+#include <QAbstractListModel>
+#include <QHash>
+#include <QStringList>
+
+class CollectedList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit CollectedList(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    // Adds every path of `batch` that the list does not hold yet (exact, with case),
+    // in order; returns how many it added.
+    int AddItemsToListView(const QStringList &batch);
+    // Adds all of `entries`, those already held included (a loaded list is not checked).
+    void appendAll(const QStringList &entries);
+    // Removes the entries at `rows`.
+    void removeRowsAt(QList<int> rows);
+    void clear();
+
+    const QStringList &paths() const { return m_paths; }
+    int count() const { return int(m_paths.size()); }
+    bool contains(const QString &path) const { return m_held.contains(path); }
+
+    // Display order: without regard to case, ties broken by the exact text.
+    static bool lessThan(const QString &a, const QString &b);
+
+private:
+    void mergeIn(QStringList fresh);
+
+    QStringList m_paths;
+    QHash<QString, int> m_held; // path -> how many entries hold it
+};

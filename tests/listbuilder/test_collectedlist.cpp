@@ -1,0 +1,53 @@
+#include "listbuilder/collectedlist.h"
+
+#include <gtest/gtest.h>
+
+TEST(CollectedList, AddsOnlyWhatItDoesNotHoldAndStaysSorted)
+{
+    CollectedList list;
+    EXPECT_EQ(list.AddItemsToListView({"/d/b.doc", "/d/a.doc", "/d/b.doc"}), 2);
+    EXPECT_EQ(list.paths(), (QStringList{"/d/a.doc", "/d/b.doc"}));
+    // a batch whose first path is held still adds the rest
+    EXPECT_EQ(list.AddItemsToListView({"/d/a.doc", "/d/c.doc", "/c/z.doc"}), 2);
+    EXPECT_EQ(list.paths(), (QStringList{"/c/z.doc", "/d/a.doc", "/d/b.doc", "/d/c.doc"}));
+    EXPECT_EQ(list.AddItemsToListView({"/d/a.doc", "/d/c.doc"}), 0);
+    EXPECT_EQ(list.rowCount(), 4);
+}
+
+TEST(CollectedList, ComparesWithCaseAndSortsWithout)
+{
+    CollectedList list;
+    EXPECT_EQ(list.AddItemsToListView({"/x/b", "/x/B", "/x/a", "/x/C"}), 4);
+    EXPECT_EQ(list.paths(), (QStringList{"/x/a", "/x/B", "/x/b", "/x/C"}));
+}
+
+TEST(CollectedList, LoadedEntriesKeepDuplicatesAndRemovalCountsThem)
+{
+    CollectedList list;
+    list.AddItemsToListView({"/p/one"});
+    list.appendAll({"/p/one", "/p/two", "", "/p/two"});
+    EXPECT_EQ(list.paths(), (QStringList{"", "/p/one", "/p/one", "/p/two", "/p/two"}));
+    list.removeRowsAt({1, 3, 3});
+    EXPECT_EQ(list.paths(), (QStringList{"", "/p/one", "/p/two"}));
+    EXPECT_TRUE(list.contains("/p/one"));
+    list.removeRowsAt({1});
+    EXPECT_FALSE(list.contains("/p/one"));
+    EXPECT_EQ(list.AddItemsToListView({"/p/one", "/p/two"}), 1);
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.AddItemsToListView({"/p/two"}), 1);
+}
+
+TEST(CollectedList, LargeBatchesMergeIntoOrder)
+{
+    QStringList batch;
+    for (int i = 20000; i > 0; --i)
+        batch << QStringLiteral("/big/f%1.doc").arg(i, 6, 10, QLatin1Char('0'));
+    CollectedList list;
+    EXPECT_EQ(list.AddItemsToListView(batch.mid(0, 10000)), 10000);
+    EXPECT_EQ(list.AddItemsToListView(batch), 10000);
+    EXPECT_EQ(list.AddItemsToListView(batch), 0);
+    ASSERT_EQ(list.count(), 20000);
+    EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), CollectedList::lessThan));
+    EXPECT_EQ(list.paths().first(), "/big/f000001.doc");
+}

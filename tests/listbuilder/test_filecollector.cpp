@@ -1,0 +1,158 @@
+#include "listbuilder/filecollector.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A/                 a.doc  b.txt  noext  dot.  link.doc -> a.doc  .hidden.doc
+// A/.hid/            x.doc
+// A/S/               c.doc  loop -> ..  (a directory link back up the tree)
+// A/S/T/             d.DOC  e.xls
+class WalkTree : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + "/A";
+        for (const char *d : {"A", "A/.hid", "A/S", "A/S/T"})
+            ASSERT_TRUE(QDir(tmp.path()).mkpath(d));
+        for (const char *f : {"a.doc", "b.txt", "noext", "dot.", ".hidden.doc", ".hid/x.doc", "S/c.doc",
+                              "S/T/d.DOC", "S/T/e.xls"})
+            touch(root + "/" + f);
+        ASSERT_TRUE(QFile::link(root + "/a.doc", root + "/link.doc"));
+        ASSERT_TRUE(QFile::link(root, root + "/S/loop"));
+    }
+
+    static void touch(const QString &path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+
+    QStringList relative(const QStringList &paths) const
+    {
+        QStringList out;
+        for (const QString &p : paths)
+            out << (p.startsWith(root + "/") ? p.mid(root.size() + 1) : p);
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+};
+
+QStringList sorted(QStringList l)
+{
+    l.sort();
+    return l;
+}
+
+} // namespace
+
+TEST_F(WalkTree, IncludeListAndRecursion)
+{
+    const struct {
+        bool recurse;
+        QStringList include;
+        QStringList expected;
+    } cases[] = {
+        {true, {"DOC"}, {"a.doc", "link.doc", "S/c.doc", "S/T/d.DOC"}},
+        {true, {"doc"}, {"a.doc", "link.doc", "S/c.doc", "S/T/d.DOC"}},
+        {false, {"DOC"}, {"a.doc", "link.doc"}},
+        {true, {"txt", "XLS"}, {"b.txt", "S/T/e.xls"}},
+        {false, {}, {"a.doc", "b.txt", "noext", "dot.", "link.doc"}},
+        {true, {}, {"a.doc", "b.txt", "noext", "dot.", "link.doc", "S/c.doc", "S/T/d.DOC", "S/T/e.xls"}},
+        // files without an extension pass only through an empty line
+        {false, {"DOC", ""}, {"a.doc", "noext", "dot.", "link.doc"}},
+        {false, {""}, {"noext", "dot."}},
+        // typed with the dot: never matches
+        {true, {".doc"}, {}},
+    };
+    for (const auto &c : cases) {
+        QStringList include = c.include;
+        QStringList out;
+        const WalkResult r = FileCollector::AddFileNames(root, c.recurse, out, include);
+        EXPECT_TRUE(r.entered);
+        EXPECT_EQ(sorted(relative(out)), sorted(c.expected)) << c.include.join(",").toStdString() << " recurse " << c.recurse;
+        EXPECT_TRUE(r.unwritable.isEmpty());
+    }
+}
+
+TEST_F(WalkTree, BreadthFirstAbsolutePathsAndLinksNotFollowed)
+{
+    QStringList include;
+    QStringList out{"kept"};
+    // a roundabout spelling of the start folder still gives clean absolute paths
+    FileCollector::AddFileNames(root + "/S/../", true, out, include);
+    ASSERT_EQ(out.first(), "kept"); // appended, never cleared
+    out.removeFirst();
+    int lastDepth = 0;
+    for (const QString &p : out) {
+        EXPECT_TRUE(p.startsWith(root + "/")) << p.toStdString();
+        EXPECT_FALSE(p.contains("/loop")) << p.toStdString();
+        EXPECT_FALSE(p.contains("/.")) << p.toStdString();
+        const int depth = int(relative({p}).first().count('/'));
+        EXPECT_GE(depth, lastDepth) << "not breadth first at " << p.toStdString();
+        lastDepth = depth;
+    }
+    EXPECT_EQ(out.size(), 8);
+    EXPECT_EQ(out.removeDuplicates(), 0);
+}
+
+TEST_F(WalkTree, IncludeListIsUpperCased)
+{
+    QStringList include{"doc", "Xls", ""};
+    QStringList out;
+    FileCollector::AddFileNames(root, false, out, include);
+    EXPECT_EQ(include, (QStringList{"DOC", "XLS", ""}));
+}
+
+TEST_F(WalkTree, FolderThatCannotBeEnteredAddsNothing)
+{
+    for (const QString &folder : {root + "/missing", root + "/a.doc", QString()}) {
+        QStringList include, out{"kept"};
+        EXPECT_FALSE(FileCollector::AddFileNames(folder, true, out, include).entered) << folder.toStdString();
+        EXPECT_EQ(out, QStringList{"kept"});
+    }
+}
+
+TEST_F(WalkTree, NamesWithLineBreaksAreLeftOutAndReported)
+{
+    touch(root + "/S/two\nlines.doc");
+    touch(root + "/S/carriage\rreturn.doc");
+    touch(root + "/S/skipped\nby filter.txt");
+    QStringList include{"DOC"}, out;
+    const WalkResult r = FileCollector::AddFileNames(root, true, out, include);
+    EXPECT_EQ(sorted(r.unwritable), sorted({root + "/S/carriage\rreturn.doc", root + "/S/two\nlines.doc"}));
+    for (const QString &p : out)
+        EXPECT_FALSE(FileCollector::holdsLineBreak(p)) << p.toStdString();
+    EXPECT_EQ(out.size(), 4);
+}
+
+TEST_F(WalkTree, SubfolderWithoutAccessCountsAsFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root enters every folder";
+    ASSERT_TRUE(QDir(root).mkdir("locked.doc"));
+    ASSERT_EQ(chmod(QFile::encodeName(root + "/locked.doc").constData(), 0), 0);
+    QStringList include{"DOC"}, out;
+    FileCollector::AddFileNames(root, false, out, include);
+    chmod(QFile::encodeName(root + "/locked.doc").constData(), 0755);
+    EXPECT_TRUE(out.contains(root + "/locked.doc"));
+}
+
+TEST(ExtensionFilter, ExtensionOf)
+{
+    const struct { const char *path, *ext; } cases[] = {
+        {"/a/b.doc", "DOC"}, {"/a/b.tar.gz", "GZ"}, {"/a/noext", ""}, {"/a/dot.", ""},
+        {"/a.d/noext", ""}, {"/a/b.Doc", "DOC"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtensionFilter::extensionOf(c.path), QString(c.ext)) << c.path;
+}

@@ -1,0 +1,76 @@
+#include "listbuilder/includelist.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+void writeBytes(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+} // namespace
+
+TEST(IncludeList, MissingFileIsAnEmptyList)
+{
+    QTemporaryDir tmp;
+    EXPECT_TRUE(IncludeList::load(tmp.path() + "/ext.txt").isEmpty());
+}
+
+TEST(IncludeList, FileThatCannotBeReadThrows)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("ext.txt"));
+    EXPECT_THROW(IncludeList::load(tmp.path() + "/ext.txt"), FileError);
+}
+
+TEST(IncludeList, LoadsSortedAndSavesCrLf)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/ext.txt";
+    writeBytes(path, "xls\r\nDoc\r\n\r\nppt");
+    const QStringList list = IncludeList::load(path);
+    EXPECT_EQ(list, (QStringList{"", "Doc", "ppt", "xls"}));
+    IncludeList::save(path, {"DOC", "", "XLS"});
+    EXPECT_EQ(bytesOf(path), QByteArray("DOC\r\n\r\nXLS\r\n"));
+    IncludeList::save(path, {});
+    EXPECT_EQ(bytesOf(path), QByteArray());
+}
+
+TEST(IncludeList, ShippedListHoldsTheFourKinds)
+{
+    const QString path = QStringLiteral(BRCT_TEST_SOURCE_DIR "/data/List Temp/ext.txt");
+    EXPECT_EQ(bytesOf(path), QByteArray("doc\r\nxls\r\nppt\r\nmdb\r\n"));
+}
+
+TEST(IncludeList, Add)
+{
+    using R = IncludeList::AddResult;
+    const struct {
+        QStringList before;
+        const char *text;
+        R result;
+        QStringList after;
+    } cases[] = {
+        {{"DOC"}, "htm", R::Added, {"DOC", "htm"}},
+        {{"DOC"}, "Doc", R::AlreadyThere, {"DOC"}},
+        {{"DOC"}, "", R::Empty, {"DOC"}},
+        {{"", "DOC"}, "", R::AlreadyThere, {"", "DOC"}},
+        {{"XLS"}, ".doc", R::Added, {".doc", "XLS"}}, // kept as typed
+    };
+    for (const auto &c : cases) {
+        QStringList list = c.before;
+        EXPECT_EQ(IncludeList::add(list, c.text), c.result) << c.text;
+        EXPECT_EQ(list, c.after) << c.text;
+    }
+}
