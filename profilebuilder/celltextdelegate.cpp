@@ -35,6 +35,7 @@ QWidget *CellTextDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     editor->setLineWrapMode(QTextEdit::WidgetWidth);
     editor->setTabChangesFocus(true);
     editor->document()->setDocumentMargin(1);
+    m_editor = editor;
     const int row = index.row();
     connect(editor->document(), &QTextDocument::contentsChanged, this, [this, editor, row] {
         emit editorHeightWanted(row, int(editor->document()->size().height()) + 2);

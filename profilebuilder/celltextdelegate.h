@@ -1,6 +1,7 @@
 #pragma once
 // Shows and edits the multi-line cells of the profile grid. Cells keep line breaks as
 // CR LF, the form the grid text file and the Windows programs use; the editor works in LF.
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class CellTextDelegate : public QStyledItemDelegate {
@@ -16,6 +17,9 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+    // The editor open now, if any.
+    QWidget *openEditor() const { return m_editor; }
+
     static QString toEditorText(const QString &cell); // CR LF and lone CR become LF
     static QString toCellText(const QString &edited); // LF becomes CR LF
 
@@ -27,4 +31,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    mutable QPointer<QWidget> m_editor;
 };

@@ -29,8 +29,9 @@ ProfileGrid::ProfileGrid(QWidget *parent) : QTableWidget(parent), m_delegate(new
     connect(model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { blankRowLabels(first, last); });
 
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A click edits at once (cellClicked below), so no delayed edit on a selected cell.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) { edit(model()->index(row, col)); });
     connect(m_delegate, &CellTextDelegate::enterPressed, this, &ProfileGrid::advance);
     connect(m_delegate, &CellTextDelegate::editorHeightWanted, this, [this](int row, int height) {
@@ -59,6 +60,9 @@ GridModel ProfileGrid::toModel() const
 
 void ProfileGrid::setModel(const GridModel &grid)
 {
+    // An editor left open would later write its text into the new profile.
+    if (QWidget *editor = m_delegate->openEditor(); editor && state() == EditingState)
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     const QSignalBlocker block(this);
     clearContents();
     setColumnCount(grid.colCount());
@@ -76,6 +80,14 @@ void ProfileGrid::setModel(const GridModel &grid)
     }
     blankRowLabels(0, rowCount() - 1);
     fitAllRows();
+}
+
+void ProfileGrid::commitEdit()
+{
+    if (QWidget *editor = m_delegate->openEditor(); editor && state() == EditingState) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 int ProfileGrid::currentProfileRow() const

@@ -24,6 +24,9 @@ public:
     // The profile's row of the current cell: 1 for the first data row; 1 when there is none.
     int currentProfileRow() const;
 
+    // Puts the text of an open cell editor into its cell and closes the editor.
+    void commitEdit();
+
     void insertDataRow(int tableRow); // an empty row at that position
     void advance();                   // Enter: next cell left to right, a new row after the last
     void copyCells();

@@ -140,6 +140,8 @@ void Tmapedit::RzToolbarButton4Click()
 
 void Tmapedit::RzToolbarButton16Click()
 {
+    // The toolbar takes no focus, so a cell still being typed into is committed here.
+    grid1->commitEdit();
     if (grid1->rowCount() + 1 <= 1)
         return;
     const QString path = ProfileFile::withProfileExtension(
@@ -155,11 +157,13 @@ void Tmapedit::RzToolbarButton16Click()
 
 void Tmapedit::RzToolbarButton23Click()
 {
+    grid1->commitEdit();
     grid1->insertDataRow(grid1->currentProfileRow() - 1);
 }
 
 void Tmapedit::minusbClick()
 {
+    grid1->commitEdit();
     // The profile's row count includes the caption row, which is never removed.
     if (grid1->rowCount() + 1 > 1)
         grid1->removeRow(qMin(grid1->currentProfileRow() - 1, grid1->rowCount() - 1));

@@ -250,8 +250,8 @@ void TestTmapedit::typedMultiLineValueRoundTrips()
     QCOMPARE(g->currentColumn(), 1);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor
-    g->edit(g->model()->index(0, 1));
-    editor = g->findChild<QTextEdit *>();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+    editor = g->findChild<QTextEdit *>(); // a click starts editing
     QVERIFY(editor);
     const int before = g->rowHeight(0);
     QTest::keyClicks(editor, "Smith");
@@ -263,17 +263,27 @@ void TestTmapedit::typedMultiLineValueRoundTrips()
     QCOMPARE(g->currentRow(), 1);
     QCOMPARE(g->currentColumn(), 0);
 
+    // Save while a cell is still being typed into keeps what was typed.
+    QTest::keyClick(g, 'X');
+    QVERIFY(g->findChild<QTextEdit *>());
     m_saves << path("typed.mdpf");
     m_win->RzToolbarButton16Click();
     QCOMPARE(readAll(path("typed.mdpf")),
-             QByteArray("2,2\r\ncw 0,150\r\ncw 1,443\r\n0,0,Meta Property \r\n1,0,Search Value\r\n"
-                        "0,1,Author\r\n1,1,Smith\t\bJones, A.\r\n"));
+             QByteArray("2,3\r\ncw 0,150\r\ncw 1,443\r\n0,0,Meta Property \r\n1,0,Search Value\r\n"
+                        "0,1,Author\r\n1,1,Smith\t\bJones, A.\r\n0,2,X\r\n"));
 
     // As the search window reads it, and as the profile builder reopens it.
     GridModel searchGrid;
     searchGrid.setMultiLine(true);
     GridTextFile::loadFromFile(searchGrid, path("typed.mdpf"));
     QCOMPARE(searchGrid.cell(1, 1), QStringLiteral("Smith\r\nJones, A."));
+
+    // An editor open when New replaces the grid writes nothing into the new profile.
+    g->edit(g->model()->index(0, 0));
+    QTest::keyClicks(g->findChild<QTextEdit *>(), "stale");
+    m_win->RzToolbarButton3Click();
+    g->setFocus();
+    QCOMPARE(cellText(*g, 0, 0), QString());
     m_win->RzToolbarButton3Click();
     m_opens << path("typed.mdpf");
     m_win->RzToolbarButton4Click();
