@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString source(const char *rel) { return qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/data/") + QString::fromLatin1(rel); }
+QString source(const char *rel) { return QStringLiteral(BRCT_VOCAB_DATA_DIR) + QString::fromLatin1(rel); }
 } // namespace
 
 // A new user's lists must load: a broken shipped file would show an error on every builder start.
