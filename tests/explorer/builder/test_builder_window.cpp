@@ -1,0 +1,229 @@
+// The builder window's own behaviour: reading one document into the fields, the Show
+// listing, the counters, the schema save, and no second pass or closing inside a pass.
+#include "builderfixture.h"
+
+#include "explorer/startup.h"
+#include "explorer/tkbform.h"
+#include "platform/messages.h"
+#include "platform/propertystore/propertystore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+void setCell(QTableWidget *grid, int row, int col, const QString &text)
+{
+    if (grid->rowCount() <= row)
+        grid->setRowCount(row + 1);
+    grid->setItem(row, col, new QTableWidgetItem(text));
+}
+
+QString cell(const QTableWidget *grid, int row, int col)
+{
+    const QTableWidgetItem *item = grid->item(row, col);
+    return item ? item->text() : QString();
+}
+
+// Tries a second Update and closing from inside the pass, as queued clicks would.
+TkbForm *g_form = nullptr;
+int g_opened = 0;
+bool g_visibleInside = false;
+
+class ReentrantReader : public PropertyReader {
+public:
+    std::unique_ptr<PropertyDocument> getdocumentproperties(const QString &path) override
+    {
+        ++g_opened;
+        if (g_form) {
+            g_form->Button34Click();
+            g_form->close();
+            g_visibleInside = g_form->isVisible();
+        }
+        setPropertyReaderFactory(nullptr);
+        auto doc = createPropertyReader()->getdocumentproperties(path);
+        setPropertyReaderFactory(&factory);
+        return doc;
+    }
+    static std::unique_ptr<PropertyReader> factory() { return std::make_unique<ReentrantReader>(); }
+};
+
+} // namespace
+
+class TestBuilderWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_program.isValid());
+        QDir(m_program.path()).mkpath(QStringLiteral("schemas"));
+        qputenv("BRCT_PROGRAM_FOLDER", (m_program.path() + QStringLiteral("/")).toUtf8());
+        qputenv("BRCT_REGISTRY", m_program.filePath(QStringLiteral("registry.ini")).toUtf8());
+        setAppMessages(&m_messages);
+        createLongLivedWindows();
+    }
+    void cleanupTestCase()
+    {
+        destroyLongLivedWindows();
+        setAppMessages(nullptr);
+    }
+    void init() { m_messages.entries.clear(); }
+
+    void readsOneDocumentIntoTheFields()
+    {
+        QTemporaryDir dir;
+        const QString doc = copyFixture(dir, QStringLiteral("sample.doc"));
+        TkbForm form;
+        setCell(form.grid1, 1, 0, QStringLiteral("Ratio"));
+        setCell(form.grid1, 1, 1, QStringLiteral("old"));
+        setCell(form.grid1, 2, 0, QString());
+        setCell(form.grid1, 2, 1, QStringLiteral("unnamed keeps"));
+        form.SelFile.FileName = doc;
+        form.BatchFiles.clear();
+        form.ReadFileProperties();
+        QCOMPARE(form.BatchFiles, QStringList {doc});
+        QCOMPARE(form.Edit2->text(), QStringLiteral("Sample title"));
+        QCOMPARE(form.edit22->toPlainText(), QStringLiteral("alpha"));
+        QCOMPARE(form.Edit13->text(), QStringLiteral("5"));
+        QCOMPARE(form.subj->text(), QStringLiteral("Sample subject"));
+        QCOMPARE(form.ComEdit->toPlainText(), QStringLiteral("Sample comments"));
+        QCOMPARE(form.edit1->toPlainText(), QStringLiteral("A sample document for the property store"));
+        QCOMPARE(form.Edit7->currentText(), QStringLiteral("en-us"));
+        QCOMPARE(form.Edit8->text(), QStringLiteral("42"));
+        QCOMPARE(cell(form.grid1, 1, 1), QStringLiteral("3.5"));
+        QCOMPARE(cell(form.grid1, 2, 1), QStringLiteral("unnamed keeps"));
+        QVERIFY(m_messages.entries.isEmpty());
+    }
+
+    void emptyNameReadChangesNothing()
+    {
+        TkbForm form;
+        form.Edit2->setText(QStringLiteral("kept"));
+        form.BatchFiles << QStringLiteral("/x.doc");
+        form.ReadFileProperties();
+        QCOMPARE(form.Edit2->text(), QStringLiteral("kept"));
+        QCOMPARE(form.BatchFiles, QStringList {QStringLiteral("/x.doc")});
+    }
+
+    void showListsFilledFieldsAndNamedRows()
+    {
+        TkbForm form;
+        form.SpeedButton7Click(); // no default language
+        form.edit22->setPlainText(QStringLiteral("k1\nk2"));
+        form.Edit2->setText(QStringLiteral("  "));
+        form.Edit8->setText(QStringLiteral("D-1"));
+        setCell(form.grid1, 1, 0, QStringLiteral(" Project "));
+        setCell(form.grid1, 1, 1, QStringLiteral(" Apollo "));
+        setCell(form.grid1, 2, 0, QStringLiteral("NoValue"));
+        form.RzToolbarButton1Click();
+        QCOMPARE(form.TagLines->toPlainText(),
+                 QStringLiteral("The following document properties will be added to the selected documents\n\n"
+                                "  Keywords = k1\nk2\n  Title =   \n  Document Number = D-1\n  Project = Apollo"));
+        QCOMPARE(form.TagLines->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+        TkbForm empty;
+        empty.SpeedButton7Click();
+        empty.RzToolbarButton1Click();
+        QCOMPARE(empty.TagLines->toPlainText(),
+                 QStringLiteral("The following document properties will be added to the selected documents\n"));
+    }
+
+    void countersCountLineBreaksAsTwo()
+    {
+        TkbForm form;
+        form.show();
+        form.edit22->setFocus();
+        QTest::keyClicks(form.edit22, QStringLiteral("abc"));
+        QCOMPARE(form.Edit13->text(), QStringLiteral("3"));
+        QTest::keyClick(form.edit22, Qt::Key_Return); // Enter adds no line break
+        QCOMPARE(form.edit22->toPlainText(), QStringLiteral("abc"));
+        QTest::keyClick(form.edit22, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(form.edit22, QStringLiteral("d"));
+        QCOMPARE(form.Edit13->text(), QStringLiteral("6"));
+        QCOMPARE(form.fields().keywords, QStringLiteral("abc\r\nd"));
+        form.ComEdit->setPlainText(QStringLiteral("x\ny"));
+        QCOMPARE(form.Edit9->text(), QStringLiteral("4"));
+        form.SpeedButton8Click();
+        QCOMPARE(form.Edit13->text(), QString());
+        QCOMPARE(form.Edit14->text(), QString());
+        form.hide();
+    }
+
+    void schemaSaveSweepsAndListsTheSchema()
+    {
+        TkbForm form;
+        form.grid1->setRowCount(1);
+        setCell(form.grid1, 1, 0, QString());
+        setCell(form.grid1, 2, 0, QStringLiteral(" author "));
+        setCell(form.grid1, 2, 1, QStringLiteral("A"));
+        setCell(form.grid1, 3, 0, QStringLiteral(" "));
+        setCell(form.grid1, 4, 0, QStringLiteral("Project"));
+        form.scname->setEditText(QString());
+        form.button38Click();
+        QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("You must specify a name to save the schema")});
+
+        m_messages.entries.clear();
+        form.scname->setEditText(QStringLiteral("team"));
+        form.button38Click();
+        QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Schema: team Saved successfully")});
+        QCOMPARE(form.grid1->rowCount(), 4);
+        QCOMPARE(cell(form.grid1, 2, 0), QStringLiteral("Author"));
+        QCOMPARE(cell(form.grid1, 3, 0), QStringLiteral("Project"));
+        QVERIFY(QFile::exists(m_program.filePath(QStringLiteral("schemas/team.pqs"))));
+        QCOMPARE(form.scname->currentText(), QStringLiteral("team"));
+        QVERIFY(form.scname->findText(QStringLiteral("team")) >= 0);
+
+        TkbForm other;
+        other.scname->setEditText(QStringLiteral("team"));
+        other.loadSchema(QStringLiteral("team"));
+        QCOMPARE(other.grid1->rowCount(), 4);
+        QCOMPARE(cell(other.grid1, 2, 0), QStringLiteral("Author"));
+        QCOMPARE(cell(other.grid1, 2, 1), QStringLiteral("A"));
+
+        m_messages.entries.clear();
+        m_messages.answers = {Messages::No};
+        other.SpeedButton6Click();
+        QVERIFY(QFile::exists(m_program.filePath(QStringLiteral("schemas/team.pqs"))));
+        QCOMPARE(m_messages.entries.at(0).text,
+                 QStringLiteral("Do you really want to delete the schema: team \r\rThis Cannot be undone!   Continue?"));
+        m_messages.answers = {Messages::Yes};
+        other.SpeedButton6Click();
+        QVERIFY(!QFile::exists(m_program.filePath(QStringLiteral("schemas/team.pqs"))));
+        QCOMPARE(other.scname->currentText(), QString());
+        QCOMPARE(other.grid1->rowCount(), 4); // the rows stay
+    }
+
+    void noSecondPassOrClosingInsideAPass()
+    {
+        QTemporaryDir dir;
+        const QString doc = copyFixture(dir, QStringLiteral("sample.doc"));
+        TkbForm form;
+        form.show();
+        form.BatchFiles = {doc};
+        form.Edit2->setText(QStringLiteral("From the window"));
+        g_form = &form;
+        g_opened = 0;
+        setPropertyReaderFactory(&ReentrantReader::factory);
+        form.Button34Click();
+        setPropertyReaderFactory(nullptr);
+        g_form = nullptr;
+        QCOMPARE(g_opened, 1);
+        QVERIFY(g_visibleInside);
+        QVERIFY(!form.passRunning());
+        QVERIFY(form.PageControl1->isEnabled());
+        QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Update Complete")});
+        QCOMPARE(createPropertyReader()->getdocumentproperties(doc)->builtIn(QStringLiteral("Title")),
+                 QStringLiteral("From the window"));
+    }
+
+private:
+    QTemporaryDir m_program;
+    RecordingMessages m_messages;
+};
+
+QTEST_MAIN(TestBuilderWindow)
+#include "test_builder_window.moc"
