@@ -1,3 +1,4 @@
+#include "explorer/builderdefaults.h"
 #include "explorer/buildersettings.h"
 #include "explorer/tsbld.h"
 #include "explorer/tsrchfrm.h"
@@ -313,6 +314,65 @@ private slots:
         sel.ReplaceClick();
         QCOMPARE(subj.text(), QString());
         QCOMPARE(CurrentVocabulary, QStringLiteral("geo"));
+    }
+
+    void defaultsOfStep2RoundTripAndAMissingFileEmptiesTheFields()
+    {
+        QLineEdit title, subject, number;
+        QComboBox category, company, author, copyright, language;
+        QPlainTextEdit comments;
+        for (QComboBox *c : {&category, &company, &author, &copyright, &language})
+            c->setEditable(true);
+        const SummaryFieldWidgets f{&title, &category, &subject, &company, &author, &comments, &copyright, &language, &number};
+        language.setEditText(QStringLiteral("en-us"));
+        BuilderDefaults::loadStep2(f, rec);
+        QVERIFY(rec.entries.isEmpty());
+        QCOMPARE(language.currentText(), QString());
+
+        title.setText(QStringLiteral(" Plan "));
+        comments.setPlainText(QStringLiteral("one\ntwo"));
+        company.setEditText(QStringLiteral("Acme"));
+        BuilderDefaults::writeStep2(f, rec);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Defaults updated successfully")});
+        title.clear();
+        comments.clear();
+        company.setEditText(QString());
+        BuilderDefaults::loadStep2(f, rec);
+        QCOMPARE(title.text(), QStringLiteral("Plan"));
+        QCOMPARE(comments.toPlainText(), QStringLiteral("one two"));
+        QCOMPARE(company.currentText(), QStringLiteral("Acme"));
+
+        // A summary.def that cannot be read is reported and changes no field.
+        QFile::remove(pf->path(QStringLiteral("summary.def")));
+        QDir(pf->dir.path()).mkpath(QStringLiteral("summary.def"));
+        rec.entries.clear();
+        BuilderDefaults::loadStep2(f, rec);
+        BuilderDefaults::writeStep2(f, rec);
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Could Not Load Defaults, an error has occurred!"),
+                                           QStringLiteral("Could Not Save Defaults, an error has occurred!")}));
+        QCOMPARE(title.text(), QStringLiteral("Plan"));
+    }
+
+    void defaultsOfStep1()
+    {
+        QPlainTextEdit kw, desc;
+        kw.setPlainText(QStringLiteral("stale"));
+        BuilderDefaults::loadStep1(&kw, &desc);
+        QVERIFY(kw.toPlainText().isEmpty());
+        QVERIFY(rec.entries.isEmpty());
+        kw.setPlainText(QStringLiteral("alpha, beta\ngamma"));
+        BuilderDefaults::writeStep1(&kw, &desc, rec);
+        QCOMPARE(pf->read(QStringLiteral("kw.def")), QByteArray("alpha, beta\r\ngamma"));
+        QCOMPARE(pf->read(QStringLiteral("desc.def")), QByteArray());
+        kw.clear();
+        BuilderDefaults::loadStep1(&kw, &desc);
+        QCOMPARE(kw.toPlainText(), QStringLiteral("alpha, beta\ngamma"));
+
+        QFile::remove(pf->path(QStringLiteral("desc.def")));
+        QDir(pf->dir.path()).mkpath(QStringLiteral("desc.def"));
+        rec.entries.clear();
+        BuilderDefaults::writeStep1(&kw, &desc, rec);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Could Not Update Defaults, an error has occurred!")});
     }
 
     void selectorRefusesAVocabularyNameWithAPath()
