@@ -1,12 +1,13 @@
 # brct_gtest(NAME SOURCES ... LIBS ...): a GoogleTest executable run by CTest.
 function(brct_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/gtest_main.cpp)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  # The environment comes from our own main(): discovery would pass only one variable.
+  target_compile_definitions(${name} PRIVATE
+    BRCT_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BRCT_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   add_dependencies(${name} brct_data)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRCT_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRCT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # brct_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable run by CTest.
