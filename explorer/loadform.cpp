@@ -1,5 +1,6 @@
 #include "explorer/loadform.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -13,15 +14,18 @@ Tloadform::Tloadform(QWidget *parent)
     setObjectName("loadform");
     setCursor(Qt::WaitCursor);
 
-    Panel1 = new QLabel("Loading...please wait", this);
+    Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
-    Panel1->setAlignment(Qt::AlignCenter);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(1);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Caption = new QLabel("Loading...please wait", Panel1);
+    Caption->setAlignment(Qt::AlignCenter);
+    Caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto *panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(5, 5, 5, 5);
+    panelLayout->addWidget(Caption);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
-    Panel1->setMargin(5);
     setFixedSize(236, 64);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -2,6 +2,7 @@
 // The wait window shown while one document is read into the builder.
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 
 class Tloadform : public QWidget {
@@ -9,7 +10,8 @@ class Tloadform : public QWidget {
 public:
     explicit Tloadform(QWidget *parent = nullptr);
 
-    QLabel *Panel1 = nullptr;
+    QFrame *Panel1 = nullptr; // raised outer bevel, border width 5
+    QLabel *Caption = nullptr; // lowered inner bevel with the text
 };
 
 extern Tloadform *loadform;

@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -58,6 +59,22 @@ void setHint(QWidget *widget, const QString &hint)
     widget->setToolTip(bar < 0 ? hint : hint.left(bar));
     widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
+
+// Indents each entry of the location combo's list by its level; the closed combo shows the plain name.
+class LevelIndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented(option);
+        indented.rect.adjust(index.data(LevelRole).toInt() * 12, 0, 0, 0);
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(index.data(LevelRole).toInt() * 12, 0);
+    }
+};
 
 // The hourglass of a read into the builder, reset however the read ends.
 class WaitCursor {
@@ -287,6 +304,7 @@ void TexpForm::createToolbars()
     shellc->setObjectName("shellc");
     shellc->setMinimumWidth(320);
     shellc->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    shellc->setItemDelegate(new LevelIndentDelegate(shellc));
     RzToolbar2->addWidget(shellc);
     BtnExecute = new QToolButton(RzToolbar2);
     BtnExecute->setObjectName("BtnExecute");
@@ -411,7 +429,7 @@ void TexpForm::fillLocations(const QString &path)
     for (int level = 0; level < chain.size(); ++level) {
         const QString &entry = chain.at(level);
         const QString name = QDir(entry).isRoot() ? QDir::toNativeSeparators(entry) : QFileInfo(entry).fileName();
-        shellc->addItem(folderIcon, QString(level * 3, QLatin1Char(' ')) + name);
+        shellc->addItem(folderIcon, name);
         shellc->setItemData(level, entry, PathRole);
         shellc->setItemData(level, level, LevelRole);
         shellc->setItemData(level, QDir::toNativeSeparators(entry), Qt::ToolTipRole);
