@@ -1,7 +1,7 @@
 #include "listbuilder/collectedlist.h"
 
 #include <algorithm>
-#include <iterator>
+#include <vector>
 
 CollectedList::CollectedList(QObject *parent)
     : QAbstractListModel(parent)
@@ -24,9 +24,27 @@ QVariant CollectedList::data(const QModelIndex &index, int role) const
 
 bool CollectedList::lessThan(const QString &a, const QString &b)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+    const QString ka = a.toCaseFolded(), kb = b.toCaseFolded();
+    return ka != kb ? ka < kb : a < b;
 }
+
+namespace {
+// A path with its case-folded key, so a sort folds each path once, not on every compare.
+struct Keyed {
+    QString key;
+    QString path;
+    bool operator<(const Keyed &o) const { return key != o.key ? key < o.key : path < o.path; }
+};
+
+std::vector<Keyed> keyed(const QStringList &paths)
+{
+    std::vector<Keyed> out;
+    out.reserve(paths.size());
+    for (const QString &p : paths)
+        out.push_back({p.toCaseFolded(), p});
+    return out;
+}
+} // namespace
 
 int CollectedList::AddItemsToListView(const QStringList &batch)
 {
@@ -54,14 +72,29 @@ void CollectedList::mergeIn(QStringList fresh)
 {
     if (fresh.isEmpty())
         return;
-    std::stable_sort(fresh.begin(), fresh.end(), lessThan);
+    std::vector<Keyed> added = keyed(fresh);
+    std::stable_sort(added.begin(), added.end());
+    const std::vector<Keyed> held = keyed(m_paths);
     QStringList merged;
     merged.reserve(m_paths.size() + fresh.size());
-    std::merge(m_paths.cbegin(), m_paths.cend(), fresh.cbegin(), fresh.cend(),
-               std::back_inserter(merged), lessThan);
+    auto a = held.cbegin(), b = added.cbegin();
+    while (a != held.cend() || b != added.cend()) {
+        if (b == added.cend() || (a != held.cend() && !(*b < *a)))
+            merged.append((a++)->path);
+        else
+            merged.append((b++)->path);
+    }
     beginResetModel();
     m_paths = std::move(merged);
     endResetModel();
+}
+
+void CollectedList::sortPaths(QStringList &paths)
+{
+    std::vector<Keyed> k = keyed(paths);
+    std::stable_sort(k.begin(), k.end());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        paths[i] = std::move(k[i].path);
 }
 
 void CollectedList::removeRowsAt(QList<int> rows)

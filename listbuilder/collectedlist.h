@@ -28,6 +28,8 @@ public:
 
     // Display order: without regard to case, ties broken by the exact text.
     static bool lessThan(const QString &a, const QString &b);
+    // Sorts `paths` into display order.
+    static void sortPaths(QStringList &paths);
 
 private:
     void mergeIn(QStringList fresh);

@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -91,6 +93,7 @@ void TSelectFileForm::buildWindow()
     auto command = [this](const QString &text, const QString &hint, const char *name, auto slot) {
         auto *a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
+        a->setIconText(text); // keeps "Load ..." whole on its button
         if (!hint.isEmpty())
             a->setToolTip(hint);
         connect(a, &QAction::triggered, this, slot);
@@ -133,6 +136,12 @@ void TSelectFileForm::buildWindow()
     // File Explorer: drives and folders on the left, the folder's files on the right.
     auto *explorerGroup = new QGroupBox(QStringLiteral(" File Explorer "));
     auto *explorerLayout = new QHBoxLayout(explorerGroup);
+    auto toolButton = [](QAction *a) {
+        auto *b = new QToolButton;
+        b->setDefaultAction(a);
+        b->setAutoRaise(true);
+        return b;
+    };
     auto *left = new QVBoxLayout;
     DriveComboBox1 = new QComboBox;
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
@@ -156,6 +165,10 @@ void TSelectFileForm::buildWindow()
                 fillDriveCombo();
                 DirectoryListBox1Change();
             });
+    // The model fills in folders later; show the current one once its parent has loaded.
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
+    });
     left->addWidget(DriveComboBox1);
     left->addWidget(DirectoryListBox1);
 
@@ -166,17 +179,21 @@ void TSelectFileForm::buildWindow()
     FileListBox->setDragEnabled(true);
     FileListBox->setDragDropMode(QAbstractItemView::DragOnly);
     FileListBox->installEventFilter(this);
-    m_explorerBar = new QToolBar;
+    m_explorerBar = new QWidget;
     m_explorerBar->setObjectName(QStringLiteral("ExplorerToolbar"));
+    auto *barLayout = new QGridLayout(m_explorerBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
     m_subdirs = new QCheckBox(QStringLiteral("Include Subdirectories"));
     m_subdirs->setObjectName(QStringLiteral("cbSubdirs"));
     m_subdirs->setToolTip(QStringLiteral("check to include all subdirectories when adding directory"));
     m_subdirs->setChecked(true);
-    m_explorerBar->addWidget(m_subdirs);
-    m_explorerBar->addAction(command(QStringLiteral("Selected"), QStringLiteral("Remove Selected Files"), "RzToolbarButton10", &TSelectFileForm::RzToolbarButton10Click));
-    m_explorerBar->addAction(command(QStringLiteral("All Files"), QStringLiteral("Add All Files"), "bbAddFiles", &TSelectFileForm::bbAddFilesClick));
-    m_explorerBar->addAction(command(QStringLiteral("Selected"), QStringLiteral("Add Selected Files"), "RzToolbarButton11", &TSelectFileForm::RzToolbarButton11Click));
-    m_explorerBar->addAction(command(QStringLiteral("Directory"), QStringLiteral("Add Directory"), "bbAddDirectory", &TSelectFileForm::bbAddDirectoryClick));
+    barLayout->addWidget(m_subdirs, 0, 0, 1, 4);
+    int column = 0;
+    for (QAction *a : {command(QStringLiteral("Selected"), QStringLiteral("Remove Selected Files"), "RzToolbarButton10", &TSelectFileForm::RzToolbarButton10Click),
+                       command(QStringLiteral("All Files"), QStringLiteral("Add All Files"), "bbAddFiles", &TSelectFileForm::bbAddFilesClick),
+                       command(QStringLiteral("Selected"), QStringLiteral("Add Selected Files"), "RzToolbarButton11", &TSelectFileForm::RzToolbarButton11Click),
+                       command(QStringLiteral("Directory"), QStringLiteral("Add Directory"), "bbAddDirectory", &TSelectFileForm::bbAddDirectoryClick)})
+        barLayout->addWidget(toolButton(a), 1, column++);
     right->addWidget(FileListBox);
     right->addWidget(m_explorerBar);
     explorerLayout->addLayout(left, 2);
@@ -205,18 +222,19 @@ void TSelectFileForm::buildWindow()
     IncLst->setSelectionMode(QAbstractItemView::ExtendedSelection);
     IncLst->installEventFilter(this);
     connect(IncLst, &QListWidget::itemDoubleClicked, this, &TSelectFileForm::IncLstDblClick);
-    auto *editBar = new QToolBar;
-    editBar->addAction(command(QStringLiteral("Add "), QStringLiteral("Add Extension"), "btnAddToList", &TSelectFileForm::btnAddToListClick));
-    editBar->addAction(command(QStringLiteral("Delete"), QStringLiteral("Delete Extension"), "RzToolbarButton6", &TSelectFileForm::RzToolbarButton6Click));
+    auto *editBar = new QHBoxLayout;
+    editBar->addWidget(toolButton(command(QStringLiteral("Add "), QStringLiteral("Add Extension"), "btnAddToList", &TSelectFileForm::btnAddToListClick)));
+    editBar->addWidget(toolButton(command(QStringLiteral("Delete"), QStringLiteral("Delete Extension"), "RzToolbarButton6", &TSelectFileForm::RzToolbarButton6Click)));
     QAction *done = command(QString(), QStringLiteral("Save The List"), "btnDone", &TSelectFileForm::btnDoneClick);
     done->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    editBar->addAction(done);
+    editBar->addWidget(toolButton(done));
     QAction *closeEditor = command(QString(), QStringLiteral("Close the Extension List"), "RzToolbarButton8", &TSelectFileForm::RzToolbarButton8Click);
     closeEditor->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    editBar->addAction(closeEditor);
+    editBar->addWidget(toolButton(closeEditor));
+    editBar->addStretch();
     editLayout->addWidget(edIncLst);
     editLayout->addWidget(IncLst);
-    editLayout->addWidget(editBar);
+    editLayout->addLayout(editBar);
     EditPnl->hide();
 
     auto *listSide = new QVBoxLayout;
@@ -235,6 +253,7 @@ void TSelectFileForm::buildWindow()
     m_status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_status->setFrameShape(QFrame::Panel);
     m_status->setFrameShadow(QFrame::Sunken);
+    m_status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     listSide->addWidget(ListView1);
     listSide->addWidget(m_status);
     managerLayout->addWidget(EditPnl, 2);
@@ -348,7 +367,7 @@ void TSelectFileForm::DirectoryListBox1Change()
     const WalkResult walk = FileCollector::AddFileNames(m_folder, false, files, m_inc);
     IncludeList::sort(m_inc);
     showIncludeList();
-    std::sort(files.begin(), files.end(), CollectedList::lessThan);
+    CollectedList::sortPaths(files);
     FileListBox->addItems(files);
     reportUnwritable(walk.unwritable);
 }

@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QListWidget;
-class QToolBar;
 class QTreeView;
 
 class TSelectFileForm : public QMainWindow {
@@ -89,7 +88,7 @@ private:
     QComboBox *DriveComboBox1 = nullptr;
     QTreeView *DirectoryListBox1 = nullptr;
     QListWidget *FileListBox = nullptr;
-    QToolBar *m_explorerBar = nullptr;
+    QWidget *m_explorerBar = nullptr;
     QCheckBox *m_subdirs = nullptr;
     QListView *ListView1 = nullptr;
     QLabel *m_status = nullptr;
