@@ -81,6 +81,23 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QWidget *>(object)) {
+                auto *editor = static_cast<QWidget *>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // Enter goes on to the next cell once the editor has gone.
+                QMetaObject::invokeMethod(m_owner, [owner = m_owner] { owner->advanceCell(); }, Qt::QueuedConnection);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
     TSbld *m_owner;
 };
@@ -313,20 +330,25 @@ void TSbld::cgridClick()
     showDataEditor(*editor);
 }
 
+void TSbld::advanceCell()
+{
+    // Enter moves on left to right; in the last cell it opens a new row.
+    int row = qMax(cgrid->currentRow(), 0), col = cgrid->currentColumn() + 1;
+    if (col >= cgrid->columnCount()) {
+        col = 0;
+        ++row;
+    }
+    if (row >= cgrid->rowCount())
+        cgrid->insertRow(cgrid->rowCount());
+    cgrid->setCurrentCell(row, col);
+}
+
 bool TSbld::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cgrid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Enter moves on left to right; in the last cell it opens a new row.
-            int row = qMax(cgrid->currentRow(), 0), col = cgrid->currentColumn() + 1;
-            if (col >= cgrid->columnCount()) {
-                col = 0;
-                ++row;
-            }
-            if (row >= cgrid->rowCount())
-                cgrid->insertRow(cgrid->rowCount());
-            cgrid->setCurrentCell(row, col);
+            advanceCell();
             return true;
         }
     }

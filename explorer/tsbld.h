@@ -39,6 +39,8 @@ public:
     void BtnHelpClick();
     void About1Click();
     void cgridClick();
+    // Enter: the next cell, left to right; past the last cell a new row.
+    void advanceCell();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -235,6 +235,14 @@ private slots:
         }
         QCOMPARE(sbld.cgrid->rowCount(), 1);
         QCOMPARE(cell(*sbld.cgrid, 0, 1), QStringLiteral("Type"));
+
+        // Enter in the last cell opens a new row.
+        sbld.setDataEditor(nullptr);
+        sbld.cgrid->setCurrentCell(0, 2);
+        QTest::keyClick(sbld.cgrid, Qt::Key_Return);
+        QCOMPARE(sbld.cgrid->rowCount(), 2);
+        QCOMPARE(sbld.cgrid->currentRow(), 1);
+        QCOMPARE(sbld.cgrid->currentColumn(), 0);
     }
 
     void fieldEditorEditCellOpensTheValueFileOfASafeName()
