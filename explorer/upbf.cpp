@@ -39,7 +39,7 @@ Tupbf::Tupbf(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(StaticText1);
     layout->addWidget(Panel1);
-    setFixedSize(418 + 6, 53 + 6);
+    setFixedSize(418, 53);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

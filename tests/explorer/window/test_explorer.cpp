@@ -78,8 +78,7 @@ private slots:
     void progressAdapterDrivesUpbf();
 
 private:
-    // Starts an explorer over `values`, then closes it as the user would.
-    QString m_registry;
+    QString m_registry; // the BRCT_REGISTRY file, removed before each test
     QTemporaryDir m_registryDir;
     RecordingMessages m_messages;
 };
