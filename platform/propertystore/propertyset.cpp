@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kHeaderSize = 28; // byte order, version, system id, class id
+constexpr int kHeaderSize = 24; // byte order, version, system id, class id
 constexpr quint32 kMaxSections = 2;
 
 QByteArray guid(quint32 a, quint16 b, quint16 c, std::initializer_list<quint8> d)
@@ -104,10 +104,12 @@ const PropertySection *PropertySet::section(const QByteArray &fmtid) const
     return const_cast<PropertySet *>(this)->section(fmtid);
 }
 
-PropertySection &PropertySet::addSection(const QByteArray &fmtid)
+PropertySection &PropertySet::addSection(const QByteArray &fmtid, int codePage)
 {
+    if (m_sections.size() >= kMaxSections)
+        throw PropertyError(QStringLiteral("The document's property set has no room for this property."));
     m_structureModified = true;
-    m_sections.push_back(PropertySection::create(fmtid, CodePage::Unicode));
+    m_sections.push_back(PropertySection::create(fmtid, codePage));
     return m_sections.back();
 }
 

@@ -18,8 +18,9 @@ public:
 
     PropertySection *section(const QByteArray &fmtid);
     const PropertySection *section(const QByteArray &fmtid) const;
-    // Appends a new section (code page 1200, so that any text fits).
-    PropertySection &addSection(const QByteArray &fmtid);
+    // Appends a new section (by default code page 1200, so that any text fits); throws
+    // PropertyError when the stream holds two sections already.
+    PropertySection &addSection(const QByteArray &fmtid, int codePage = 1200);
 
     bool isModified() const;
     QByteArray serialize() const;

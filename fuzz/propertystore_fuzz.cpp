@@ -1,0 +1,65 @@
+// Feeds bytes to the property store's parsers: as a whole compound file and as a property
+// set stream; whatever parses is also changed and serialized, and must parse again.
+#include "platform/propertystore/compoundfile.h"
+#include "platform/propertystore/oledocument.h"
+#include "platform/propertystore/propertyset.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void exercise(OleDocument &doc)
+{
+    for (const char *name : {"Title", "Subject", "Author", "Keywords", "Comments", "LastEditedBy", "Category",
+                             "Manager", "Company", "Version"})
+        (void)doc.builtIn(QString::fromLatin1(name));
+    const QStringList names = doc.customNames();
+    for (const QString &n : names) {
+        try {
+            (void)doc.customValue(n);
+        } catch (const PropertyError &) {
+        }
+    }
+    try {
+        doc.setBuiltIn(QStringLiteral("Title"), QStringLiteral("Τίτλος 標題"));
+        doc.setBuiltIn(QStringLiteral("Author"), QString());
+        if (!names.isEmpty())
+            doc.setCustomValue(names.first(), QStringLiteral("42"));
+        if (names.size() > 1)
+            doc.removeCustom(names.at(1));
+        doc.addCustom(QStringLiteral("Ονομα"), QStringLiteral("τιμή"));
+    } catch (const PropertyError &) {
+    }
+    const auto streams = doc.pendingStreams();
+    for (const auto &[name, bytes] : streams) {
+        try {
+            (void)PropertySet::parse(bytes);
+        } catch (const PropertyError &e) {
+            std::fprintf(stderr, "written stream does not parse: %s\n", e.what());
+            std::abort(); // what we write must read back
+        }
+    }
+    doc.discard();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        auto streams = CompoundFile::readPropertyStreams(bytes);
+        OleDocument doc(QString(), streams.summary, streams.documentSummary);
+        exercise(doc);
+    } catch (const PropertyError &) {
+    }
+    try {
+        const QByteArray copy(bytes.constData(), bytes.size());
+        OleDocument doc(QString(), copy, copy);
+        exercise(doc);
+    } catch (const PropertyError &) {
+    }
+    return 0;
+}

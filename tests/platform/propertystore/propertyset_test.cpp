@@ -1,0 +1,171 @@
+// The property-set codec: text forms, code pages, padding and byte-for-byte round trips.
+#include "platform/propertystore/compoundfile.h"
+#include "platform/propertystore/oledocument.h"
+#include "platform/propertystore/propertyset.h"
+#include "platform/propertystore/propertyvalue.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name;
+}
+
+QByteArray stored(quint16 type, const QByteArray &value)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(type, out.data());
+    return out + value;
+}
+QByteArray le64(quint64 v)
+{
+    QByteArray b(8, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+TEST(PropertyValueText, StoredValuesReadAsTheirTextForm)
+{
+    double r = 3.5;
+    quint64 rbits;
+    std::memcpy(&rbits, &r, 8);
+    double oleDate = 45443.5; // 2024-05-31 12:00
+    quint64 dbits;
+    std::memcpy(&dbits, &oleDate, 8);
+    const struct {
+        QByteArray data;
+        std::optional<QString> text;
+    } cases[] = {
+        {stored(PropertyValue::I4, le32(quint32(-12))), "-12"},
+        {stored(PropertyValue::R8, le64(rbits)), "3.5"},
+        {stored(PropertyValue::Bool, QByteArray("\xff\xff\0\0", 4)), "True"},
+        {stored(PropertyValue::Bool, QByteArray(4, '\0')), "False"},
+        {stored(PropertyValue::FileTime, le64(133616377800000000ULL)), "2024-05-31T14:03:00Z"},
+        {stored(PropertyValue::FileTime, le64(133616377801234500ULL)), "2024-05-31T14:03:00.12345Z"},
+        {stored(PropertyValue::Date, le64(dbits)), "2024-05-31T12:00:00Z"},
+        {stored(PropertyValue::Currency, le64(quint64(-125000))), "-12.5"},
+        {stored(PropertyValue::I8, le64(1ULL << 40)), "1099511627776"},
+        {stored(PropertyValue::LpStr, le32(4) + QByteArray("caf\xe9", 4)), "café"}, // no terminator: tolerated
+        {stored(PropertyValue::LpWStr, le32(2) + QByteArray("\xa9\x03\0\0", 4)), "Ω"},
+        {stored(PropertyValue::LpStr, le32(1000) + QByteArray("ab\0\0", 4)), std::nullopt}, // size past the end
+        {stored(PropertyValue::Blob, le32(0)), std::nullopt},
+        {stored(PropertyValue::ClassId, QByteArray(16, 'x')), std::nullopt},
+        {QByteArray("\x03\0", 2), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data.toHex().toStdString());
+        EXPECT_EQ(PropertyValue::toText(c.data, 1252), c.text);
+    }
+}
+
+TEST(PropertyValueText, TypedWritesAcceptOnlyTheCanonicalForm)
+{
+    const struct {
+        quint16 type;
+        const char *text;
+        bool accepted;
+    } cases[] = {
+        {PropertyValue::I4, "42", true},        {PropertyValue::I4, "042", false},
+        {PropertyValue::I4, "4.5", false},      {PropertyValue::R8, "3.5", true},
+        {PropertyValue::R8, "3.50", false},     {PropertyValue::R8, "1e+20", true},
+        {PropertyValue::Bool, "True", true},    {PropertyValue::Bool, "true", false},
+        {PropertyValue::FileTime, "2024-02-29T00:00:00Z", true},
+        {PropertyValue::FileTime, "2023-02-29T00:00:00Z", false},
+        {PropertyValue::FileTime, "2024-05-31T14:03:00.5Z", true},
+        {PropertyValue::FileTime, "2024-05-31 14:03:00", false},
+        {PropertyValue::Date, "2024-05-31T12:00:00Z", true},
+        {PropertyValue::Currency, "-12.5", true}, {PropertyValue::Currency, "12.50", false},
+        {PropertyValue::Blob, "x", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto data = PropertyValue::fromTextAs(c.type, QString::fromUtf8(c.text));
+        ASSERT_EQ(data.has_value(), c.accepted);
+        if (data) {
+            EXPECT_EQ(data->size() % 4, 0);
+            EXPECT_EQ(PropertyValue::toText(*data, 1252), QString::fromUtf8(c.text));
+        }
+    }
+}
+
+TEST(PropertySetCodec, UnchangedStreamsSerializeByteForByte)
+{
+    for (const char *file : {"sample.doc", "sample.xls", "sample.ppt", "unicode.doc", "embedded.doc", "nocustom.xls"}) {
+        SCOPED_TRACE(file);
+        const auto streams = CompoundFile::readPropertyStreams(fixture(file));
+        for (const auto *s : {&streams.summary, &streams.documentSummary}) {
+            ASSERT_TRUE(s->has_value());
+            EXPECT_EQ(PropertySet::parse(**s).serialize(), **s);
+        }
+    }
+}
+
+// A Windows-1252 document: text that fits stays in the code page, other text never loses a character.
+QByteArray westernDocumentSummary()
+{
+    PropertySet set = PropertySet::create();
+    set.addSection(PropertySet::documentSummaryFmtid(), 1252);
+    PropertySection &user = set.addSection(PropertySet::userDefinedFmtid(), 1252);
+    user.setName(2, QStringLiteral("Ville"));
+    user.set(2, PropertyValue::fromText(QStringLiteral("Besançon"), 1252));
+    return set.serialize();
+}
+
+TEST(PropertySetCodec, TextThatDoesNotFitTheCodePageIsKept)
+{
+    OleDocument doc(QString(), std::nullopt, westernDocumentSummary());
+    doc.addCustom("Plain", "café €");
+    doc.addCustom("Greek", "Καλημέρα 日本 😀");
+    doc.setBuiltIn("Company", "Ωmega ✓");
+    doc.setBuiltIn("Manager", "Zoë");
+    const auto streams = doc.pendingStreams();
+    const QByteArray dsi = streams.at(CompoundFile::documentSummaryStreamName());
+    const PropertySet set = PropertySet::parse(dsi);
+    const PropertySection *user = set.section(PropertySet::userDefinedFmtid());
+    const PropertySection *builtIns = set.section(PropertySet::documentSummaryFmtid());
+    EXPECT_EQ(user->codePage(), 1252); // every name fits: the code page stays
+    EXPECT_EQ(PropertyValue::type(user->find(3)->data), PropertyValue::LpStr);
+    EXPECT_EQ(PropertyValue::type(user->find(4)->data), PropertyValue::LpWStr);
+    EXPECT_EQ(PropertyValue::type(builtIns->find(15)->data), PropertyValue::LpWStr);
+    EXPECT_EQ(PropertyValue::type(builtIns->find(14)->data), PropertyValue::LpStr);
+    for (const auto &e : user->entries())
+        EXPECT_EQ(e.data.size() % 4, 0);
+    doc.discard();
+
+    OleDocument back(QString(), std::nullopt, dsi);
+    EXPECT_EQ(back.customValue("plain"), "café €");
+    EXPECT_EQ(back.customValue("GREEK"), "Καλημέρα 日本 😀");
+    EXPECT_EQ(back.customValue("Ville"), "Besançon");
+    EXPECT_EQ(back.builtIn("Company"), "Ωmega ✓");
+    EXPECT_EQ(back.builtIn("Manager"), "Zoë");
+}
+
+TEST(PropertySetCodec, NameOutsideTheCodePageMovesTheSectionToUnicode)
+{
+    OleDocument doc(QString(), std::nullopt, westernDocumentSummary());
+    doc.addCustom("Γλώσσα", "ελληνικά");
+    const QByteArray dsi = doc.pendingStreams().at(CompoundFile::documentSummaryStreamName());
+    doc.discard();
+    const PropertySet set = PropertySet::parse(dsi);
+    const PropertySection *user = set.section(PropertySet::userDefinedFmtid());
+    EXPECT_EQ(user->codePage(), 1200);
+    // Each UTF-16 dictionary entry is padded to 4 bytes: "Ville" (6 units, 12 bytes) then the next id.
+    const QByteArray dict = user->find(0)->data;
+    EXPECT_EQ(qFromLittleEndian<quint32>(dict.constData() + 4 + 8 + 12), 3u);
+    EXPECT_EQ(dict.size() % 4, 0);
+    OleDocument back(QString(), std::nullopt, dsi);
+    EXPECT_EQ(back.customValue("Ville"), "Besançon");
+    EXPECT_EQ(back.customValue("γλώσσα"), "ελληνικά");
+    EXPECT_EQ(back.customNames(), QStringList({"Ville", "Γλώσσα"}));
+}
+
+} // namespace
