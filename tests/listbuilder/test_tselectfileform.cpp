@@ -1,5 +1,6 @@
 #include "listbuilder/collectedlist.h"
 #include "listbuilder/tselectfileform.h"
+#include "platform/helpwindow.h"
 #include "platform/messages.h"
 
 #include <QAction>
@@ -247,6 +248,52 @@ private slots:
         QCOMPARE(bytesOf(listTemp + "ext.txt"), QByteArray("doc\r\nxls\r\n"));
         form->bbIncludeClick(); // reopening reads the file again
         QCOMPARE(form->includeList(), (QStringList{"doc", "xls"}));
+    }
+
+    void keysDriveTheCommands()
+    {
+        auto form = makeForm();
+        form->show();
+        const QString a = docs->path() + "/A";
+        form->setCurrentFolder(a);
+        form->bbAddFilesClick();
+        auto *view = form->findChild<QListView *>("ListView1");
+        view->selectionModel()->select(form->collected()->index(1), QItemSelectionModel::Select);
+        QTest::keyClick(view, Qt::Key_Delete);
+        QCOMPARE(form->collected()->paths(), QStringList{a + "/a.doc"});
+
+        auto *files = form->findChild<QListWidget *>("FileListBox");
+        files->item(0)->setSelected(true);
+        QTest::keyClick(files, Qt::Key_Delete);
+        QCOMPARE(form->explorerFiles(), QStringList{a + "/c.XLS"});
+
+        form->bbIncludeClick();
+        auto *edit = form->findChild<QLineEdit *>("edIncLst");
+        QTest::keyClicks(edit, "txt");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(form->includeList(), (QStringList{"doc", "txt", "xls"}));
+        auto *inc = form->findChild<QListWidget *>("IncLst");
+        inc->item(2)->setSelected(true);
+        QTest::keyClick(inc, Qt::Key_Delete);
+        inc->item(0)->setSelected(true);
+        emit inc->itemDoubleClicked(inc->item(0));
+        QCOMPARE(edit->text(), QString("doc"));
+        QTest::keyClick(edit, Qt::Key_Escape); // saves and closes
+        QVERIFY(!form->findChild<QWidget *>("EditPnl")->isVisible());
+        QCOMPARE(bytesOf(listTemp + "ext.txt"), QByteArray("doc\r\ntxt\r\n"));
+        QVERIFY(messages.entries.isEmpty());
+    }
+
+    void helpOpensItsOwnPage()
+    {
+        // the pages shipped beside the program
+        qputenv("BRCT_PROGRAM_FOLDER", qgetenv("BRCT_BIN_DIR"));
+        auto form = makeForm();
+        form->RzToolbarButton4Click();
+        HelpWindow *help = HelpWindow::existing();
+        QVERIFY(help);
+        QVERIFY(help->currentPage().endsWith("/help/pqfpage.hlp/501.html"));
+        QVERIFY(QFile::exists(help->currentPage()));
     }
 
     void fileNamesWithLineBreaksAreSkippedAndReported()
