@@ -857,7 +857,6 @@ void TkbForm::Button34Click()
         reportError(QString::fromStdString(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
     setPassRunning(false);
 }
 
