@@ -42,6 +42,7 @@ struct ErrorFree {
 
 // Largest stream we read into memory as a property set: real ones are a few KB.
 constexpr gsf_off_t kMaxPropertyStream = 16 * 1024 * 1024;
+constexpr qint64 kMaxInMemory = 256 * 1024 * 1024;
 
 GPtr<GsfInfile> openOle(GsfInput *input, const QString &label)
 {
@@ -152,16 +153,24 @@ const char *CompoundFile::documentSummaryStreamName() { return "\005DocumentSumm
 
 CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    GError *raw = nullptr;
-    // mmap reads only the pages the header, FAT, directory and property streams live on.
-    GPtr<GsfInput> input(gsf_input_mmap_new(native.constData(), &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    if (!input) {
-        raw = nullptr;
-        input.reset(gsf_input_stdio_new(native.constData(), &raw));
-        error.reset(raw);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
+    // Reading a document whole and parsing it from memory is many times faster than libgsf's
+    // own file inputs (mmap or stdio); only very large files are read through stdio.
+    if (file.size() <= kMaxInMemory) {
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != file.size())
+            throw PropertyError(QStringLiteral("Cannot read %1.").arg(path));
+        GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
+                                                  bytes.size(), FALSE));
+        GPtr<GsfInfile> ole = openOle(input.get(), path);
+        return readStreams(ole.get());
     }
+    file.close();
+    GError *raw = nullptr;
+    GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &raw));
+    std::unique_ptr<GError, ErrorFree> error(raw);
     if (!input)
         throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
     GPtr<GsfInfile> ole = openOle(input.get(), path);
@@ -262,12 +271,8 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
         ::unlink(tmpl.constData());
         throw;
     }
-    // The rename itself reaches the disk with the folder.
-    const QByteArray dir = QFile::encodeName(info.absolutePath());
-    Fd dirFd;
-    dirFd.fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd.fd >= 0)
-        ::fsync(dirFd.fd);
+    // The folder is not fsynced: the data reached the disk before the rename, so after a
+    // crash the folder holds either the old or the new document, each whole.
 }
 
 CompoundFile::CommitHook CompoundFile::setCommitHook(CommitHook hook)
