@@ -7,8 +7,15 @@
 //  - text: as stored;
 //  - integers: decimal ("-12"); reals: shortest round-trip decimal with "." ("3.5");
 //  - booleans: "True" / "False";
-//  - dates (FILETIME): ISO 8601 in UTC, "2024-05-31T14:03:00Z" (seconds kept; no zone shift);
+//  - dates (FILETIME, and VT_DATE): ISO 8601 in UTC, "2024-05-31T14:03:00Z" (seconds kept; no zone
+//    shift); a FILETIME with a fraction of a second adds it, trailing zeros dropped: "...:00.25Z";
+//  - currency: decimal with "." and at most four decimals ("-12.5");
 //  - a value with no text form (binary, class id, ...) reads as an error, like a missing property.
+// Setting a custom number, date or boolean keeps its type when the text is exactly that type's text
+// form ("43", "2025-01-02T03:04:05Z", "True"); any other text makes it a text property. A text
+// that the section's code page cannot hold is stored as UTF-16, so no character is ever lost.
+// "Version" is the document's own version text (DocumentSummaryInformation id 29, PIDDSI_DOCVERSION),
+// not the writing program's version number (id 23), which is kept as it is.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -40,7 +47,7 @@ public:
     virtual bool hasCustom(const QString &name) const = 0;
     virtual QString customValue(const QString &name) const = 0;                // throws when missing or no text form
     virtual void setCustomValue(const QString &name, const QString &value) = 0; // throws when missing
-    virtual void addCustom(const QString &name, const QString &value) = 0;      // text property; throws when it exists
+    virtual void addCustom(const QString &name, const QString &value) = 0;      // text property; throws when it exists or the name is empty
     virtual void removeCustom(const QString &name) = 0;                         // throws when missing
 
     virtual bool isDirty() const = 0;
