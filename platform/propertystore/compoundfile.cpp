@@ -41,7 +41,7 @@ struct ErrorFree {
 };
 
 // Largest stream we read into memory as a property set: real ones are a few KB.
-constexpr gsf_off_t kMaxPropertyStream = 16 * 1024 * 1024;
+constexpr gsf_off_t kMaxPropertyStream = 64 * 1024 * 1024;
 constexpr qint64 kMaxInMemory = 256 * 1024 * 1024;
 
 GPtr<GsfInfile> openOle(GsfInput *input, const QString &label)
@@ -233,6 +233,9 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
     struct stat st {};
     if (::stat(native.constData(), &st) != 0)
         writeFailed(path, errno);
+    // A rename would replace a read-only document too; it stays as it is, as on Windows.
+    if (::access(native.constData(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+        throw PropertyError(QStringLiteral("The document %1 is read-only.").arg(path));
     const QFileInfo info(path);
     QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     Fd tmp;

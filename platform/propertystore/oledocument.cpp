@@ -34,6 +34,13 @@ constexpr quint32 kLinkBit = 0x01000000u; // a linked property's source lives at
 
 QString folded(const QString &name) { return name.toCaseFolded(); }
 
+// The format ends strings at a null character; a text holding one is refused, not cut.
+void checkText(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw PropertyError(QStringLiteral("A property text cannot hold a null character."));
+}
+
 } // namespace
 
 OleDocument::OleDocument(const QString &path, std::optional<QByteArray> summary,
@@ -114,6 +121,7 @@ PropertySection &OleDocument::writableSection(bool documentSummary, const QByteA
 void OleDocument::setBuiltIn(const QString &name, const QString &value)
 {
     const int i = builtInIndex(name);
+    checkText(value);
     const BuiltIn &b = kBuiltIns[i];
     const QByteArray fmtid = b.documentSummary ? PropertySet::documentSummaryFmtid() : PropertySet::summaryFmtid();
     const auto &set = b.documentSummary ? m_documentSummary : m_summary;
@@ -166,6 +174,7 @@ QString OleDocument::customValue(const QString &name) const
 void OleDocument::setCustomValue(const QString &name, const QString &value)
 {
     const Custom &c = custom(name);
+    checkText(value);
     if (c.text && *c.text == value)
         return;
     PropertySection &user = writableSection(true, PropertySet::userDefinedFmtid());
@@ -185,6 +194,8 @@ void OleDocument::addCustom(const QString &name, const QString &value)
         throw PropertyError(QStringLiteral("A custom property needs a name."));
     if (hasCustom(name))
         throw PropertyError(QStringLiteral("The custom property \"%1\" exists.").arg(name));
+    checkText(name);
+    checkText(value);
     PropertySection &user = writableSection(true, PropertySet::userDefinedFmtid());
     quint32 id = 1;
     for (const auto &e : user.entries()) {

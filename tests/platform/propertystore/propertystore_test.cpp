@@ -118,6 +118,8 @@ TEST(PropertyStore, FailsForMissingAndUnknown)
     EXPECT_THROW(doc->removeCustom("No such"), PropertyError);
     EXPECT_THROW(doc->builtIn("Colour"), PropertyError);
     EXPECT_THROW(doc->addCustom("", "x"), PropertyError);
+    EXPECT_THROW(doc->setBuiltIn("Title", QString("a") + QChar(0) + "b"), PropertyError); // would be cut
+    EXPECT_THROW(doc->addCustom("New", QString("a") + QChar(0)), PropertyError);
     EXPECT_FALSE(doc->isDirty());
     const auto ppt = open(fixture("sample.ppt"));
     EXPECT_THROW(ppt->customValue("_PID_HLINKS"), PropertyError); // binary: no text form
@@ -325,6 +327,21 @@ TEST(PropertyStore, FailedCommitLeavesTheFileAsItWas)
     f.open(QIODevice::ReadOnly);
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(PropertyStore, ReadOnlyDocumentIsNotWritten)
+{
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, "sample.xls");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+    auto doc = open(path);
+    doc->setBuiltIn("Title", "Changed");
+    EXPECT_THROW(doc->commit(), PropertyError);
+    doc->discard();
+    QFile a(path), b(fixture("sample.xls"));
+    a.open(QIODevice::ReadOnly);
+    b.open(QIODevice::ReadOnly);
+    EXPECT_EQ(a.readAll(), b.readAll());
 }
 
 TEST(PropertyStore, ReaderFactoryCanBeReplaced)
