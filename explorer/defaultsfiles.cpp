@@ -33,6 +33,7 @@ QString summaryPath() { return ProgramFolder() + QStringLiteral("summary.def"); 
 QByteArray encodeMemo(const QString &memoText)
 {
     QString t = memoText;
+    t.replace(QChar(0x2028), QLatin1Char('\n')); // a soft break of the text control
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

@@ -2,6 +2,8 @@
 
 #include "explorer/aboutbox.h"
 #include "explorer/batchupdate.h"
+#include "explorer/builderdefaults.h"
+#include "explorer/buildersettings.h"
 #include "explorer/builderschemas.h"
 #include "explorer/customgriddelegate.h"
 #include "explorer/propertyremoval.h"
@@ -11,6 +13,10 @@
 #include "explorer/spellcheckdialog.h"
 #include "explorer/startup.h"
 #include "explorer/thesaurusdialog.h"
+#include "explorer/tsbld.h"
+#include "explorer/tsrchfrm.h"
+#include "explorer/tstm.h"
+#include "explorer/tsubjtree.h"
 #include "explorer/upbf.h"
 #include "explorer/upbfprogress.h"
 #include "platform/help.h"
@@ -168,7 +174,15 @@ TkbForm::TkbForm(QWidget *parent)
     FormCreate();
 }
 
-TkbForm::~TkbForm() = default;
+TkbForm::~TkbForm()
+{
+    // FormDestroy: nothing may throw out of here.
+    try {
+        SetDefaults();
+    } catch (const SettingsError &e) {
+        reportError(e.text());
+    }
+}
 
 void TkbForm::FormCreate()
 {
@@ -180,8 +194,10 @@ void TkbForm::FormCreate()
     scname->clear();
     scname->setEditText(QString());
     listSchemas();
+    GetDefaults();
     ProtectName = CheckBox4->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     grid1->horizontalHeader()->setStretchLastSection(true);
+    loadLookupLists();
 }
 
 // ---------------------------------------------------------------- pages
@@ -248,8 +264,8 @@ QWidget *TkbForm::buildStep1()
     bar->addWidget(select);
     Button16 = toolButton(QStringLiteral("Load Defaults"));
     Button18 = toolButton(QStringLiteral("Write Defaults"));
-    Button16->setEnabled(false);
-    Button18->setEnabled(false);
+    connect(Button16, &QToolButton::clicked, this, &TkbForm::Button16Click);
+    connect(Button18, &QToolButton::clicked, this, &TkbForm::Button18Click);
     bar->addWidget(Button16);
     bar->addWidget(Button18);
     auto *clearAll = toolButton(QStringLiteral("Clear All"));
@@ -291,6 +307,13 @@ QWidget *TkbForm::buildStep2()
     for (const char *code : LanguageCodes)
         Edit7->addItem(QString::fromLatin1(code));
     Edit7->setEditText(QStringLiteral("en-us"));
+    // Leaving a lookup combo may add its text to the combo's list (edit3Exit ...).
+    const std::pair<LookupLists::Id, QComboBox *> lookups[] = {{LookupLists::Category, edit3}, {LookupLists::Company, Edit6},
+        {LookupLists::Language, Edit7}, {LookupLists::Author, Edit5}, {LookupLists::Copyright, Edit4}};
+    for (const auto &[id, combo] : lookups) {
+        m_lookups.bind(id, combo);
+        combo->installEventFilter(this);
+    }
     form->addRow(QStringLiteral("Title"), Edit2);
     form->addRow(QStringLiteral("Category"), edit3);
     form->addRow(QStringLiteral("Company"), Edit6);
@@ -330,9 +353,9 @@ QWidget *TkbForm::buildStep2()
     ldefopt = toolButton(QStringLiteral("Load Defaults"));
     wdefopt = toolButton(QStringLiteral("Write Defaults"));
     btnEditLLists = toolButton(QStringLiteral("Lists"));
-    ldefopt->setEnabled(false);
-    wdefopt->setEnabled(false);
-    btnEditLLists->setEnabled(false);
+    connect(ldefopt, &QToolButton::clicked, this, &TkbForm::ldefoptClick);
+    connect(wdefopt, &QToolButton::clicked, this, &TkbForm::wdefoptClick);
+    connect(btnEditLLists, &QToolButton::clicked, this, &TkbForm::btnEditLListsClick);
     bar->addWidget(ldefopt);
     bar->addWidget(wdefopt);
     bar->addWidget(btnEditLLists);
@@ -367,8 +390,10 @@ QWidget *TkbForm::buildCustomPage()
     sh->addWidget(subj, 1);
     Button2 = toolButton(QStringLiteral("..."), QStringLiteral("Subject Selector"));
     stms = toolButton(QStringLiteral("Edit Subject List"));
-    Button2->setEnabled(false);
-    stms->setEnabled(false);
+    Button2->setToolTip(QStringLiteral("Select subject(s)"));
+    stms->setToolTip(QStringLiteral("Edit/Create subject lists"));
+    connect(Button2, &QToolButton::clicked, this, &TkbForm::Button2Click);
+    connect(stms, &QToolButton::clicked, this, &TkbForm::stmsClick);
     sh->addWidget(Button2);
     sh->addWidget(stms);
     left->addWidget(subjectGroup);
@@ -506,9 +531,9 @@ void TkbForm::buildMenus()
     connect(special->addAction(QStringLiteral("&Spell Check Comments")), &QAction::triggered, this, &TkbForm::ComSpellClick);
     special->addSeparator();
     CustomFieldEditor1 = special->addAction(QStringLiteral("Custom Field Editor"));
-    CustomFieldEditor1->setEnabled(false);
+    connect(CustomFieldEditor1, &QAction::triggered, this, &TkbForm::CustomFieldEditor1Click);
     LookupListEditor1 = special->addAction(QStringLiteral("&Lookup List Editor..."));
-    LookupListEditor1->setEnabled(false);
+    connect(LookupListEditor1, &QAction::triggered, this, &TkbForm::btnEditLListsClick);
     special->addSeparator();
     connect(special->addAction(QStringLiteral("Clear Values - Step 1")), &QAction::triggered, this, &TkbForm::SpeedButton8Click);
     connect(special->addAction(QStringLiteral("Clear Values - Step 2")), &QAction::triggered, this, &TkbForm::SpeedButton7Click);
@@ -741,6 +766,11 @@ void TkbForm::ClearSelectedFiles1Click()
 
 void TkbForm::SpeedButton13Click()
 {
+    try {
+        SetDefaults();
+    } catch (const SettingsError &e) {
+        reportError(e.text());
+    }
     close();
 }
 
@@ -969,6 +999,18 @@ void TkbForm::keyReleaseEvent(QKeyEvent *event)
 
 bool TkbForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == edit3)
+            edit3Exit();
+        else if (watched == Edit6)
+            Edit6Exit();
+        else if (watched == Edit5)
+            Edit5Exit();
+        else if (watched == Edit4)
+            Edit4Exit();
+        else if (watched == Edit7)
+            Edit7Exit();
+    }
     auto *memo = qobject_cast<QPlainTextEdit *>(watched);
     if (memo && (memo == edit22 || memo == edit1 || memo == ComEdit)) {
         if (event->type() == QEvent::KeyPress) {
@@ -1216,4 +1258,108 @@ bool TkbForm::grid1CanEditCell(int col, int row) const
     if (row < 1)
         return false; // the caption row is fixed
     return !(ProtectName == QLatin1String("1") && col == 0);
+}
+
+// ---------------------------------------------------------------- settings, defaults and vocabularies
+
+void TkbForm::GetDefaults()
+{
+    const BuilderOptions o = BuilderSettings::read(appSettings());
+    LookupListAppend = o.lookupListAppend;
+    if (o.autoSize) {
+        CheckBox2->setChecked(*o.autoSize);
+        if (*o.autoSize)
+            grid1->resizeColumnsToContents();
+    }
+    CheckBox3->setChecked(o.multiLine);
+    if (o.multiLine) {
+        m_defaultRowHeight = 28;
+        applyRowHeights();
+    }
+    rblank->setChecked(o.removeBlank);
+    CheckBox4->setChecked(o.protectName);
+    ProtectName = o.protectName ? QStringLiteral("1") : QStringLiteral("0");
+    if (o.schema) {
+        scname->setEditText(*o.schema);
+        loadSchema(*o.schema);
+    }
+    CurrentVocabulary = o.currentVocabulary;
+}
+
+void TkbForm::SetDefaults()
+{
+    BuilderOptionsState s;
+    s.autoSize = CheckBox2->isChecked();
+    s.multiLine = CheckBox3->isChecked();
+    s.removeBlank = rblank->isChecked();
+    s.protectName = CheckBox4->isChecked();
+    s.schemaText = scname->currentText();
+    s.currentVocabulary = CurrentVocabulary;
+    s.lookupListAppend = LookupListAppend;
+    BuilderSettings::write(appSettings(), s);
+}
+
+void TkbForm::loadLookupLists() { m_lookups.loadAll(appMessages()); }
+
+namespace {
+SummaryFieldWidgets summaryFields(const TkbForm &f)
+{
+    return {f.Edit2, f.edit3, f.subj, f.Edit6, f.Edit5, f.ComEdit, f.Edit4, f.Edit7, f.Edit8};
+}
+} // namespace
+
+void TkbForm::Button16Click() { BuilderDefaults::loadStep1(edit22, edit1); }
+
+void TkbForm::Button18Click() { BuilderDefaults::writeStep1(edit22, edit1, appMessages()); }
+
+void TkbForm::ldefoptClick() { BuilderDefaults::loadStep2(summaryFields(*this), appMessages()); }
+
+void TkbForm::wdefoptClick() { BuilderDefaults::writeStep2(summaryFields(*this), appMessages()); }
+
+void TkbForm::btnEditLListsClick()
+{
+    {
+        TSrchFrm SrchFrm(this);
+        SrchFrm.exec();
+    }
+    loadLookupLists();
+}
+
+void TkbForm::edit3Exit() { m_lookups.addTypedValue(LookupLists::Category, LookupListAppend); }
+void TkbForm::Edit6Exit() { m_lookups.addTypedValue(LookupLists::Company, LookupListAppend); }
+void TkbForm::Edit5Exit() { m_lookups.addTypedValue(LookupLists::Author, LookupListAppend); }
+void TkbForm::Edit4Exit() { m_lookups.addTypedValue(LookupLists::Copyright, LookupListAppend); }
+void TkbForm::Edit7Exit() { m_lookups.addTypedValue(LookupLists::Language, LookupListAppend); }
+
+void TkbForm::Button2Click()
+{
+    Tsubjtree subjtree(subj, this);
+    subjtree.exec();
+}
+
+void TkbForm::stmsClick()
+{
+    Tstm manager(this);
+    manager.exec();
+}
+
+void TkbForm::CustomFieldEditor1Click()
+{
+    if (!Sbld)
+        return;
+    Sbld->exec();
+    // The field types of the schema in use may have changed.
+    const QString name = scname->currentText();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            cgrid.clearCells();
+            const QString sbf = BuilderSchemas::fieldTypesPath(name);
+            if (isSafeFileName(name) && QFileInfo(sbf).isFile())
+                GridTextFile::loadFromFile(cgrid, sbf);
+            return;
+        } catch (const FileError &e) {
+            if (attempt == 1)
+                reportError(e.text());
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // The property builder: a four-page wizard that reads one document's properties into its
 // fields and writes the fields and the custom-property grid to a batch of documents.
 #include "explorer/builderfields.h"
+#include "explorer/lookuplists.h"
 #include "explorer/shared/gridmodel.h"
 
 #include <QDialog>
@@ -151,7 +152,28 @@ public Q_SLOTS:
     void CheckBox3Click();
     void CheckBox4Click();
 
+    // Defaults, lookup lists and vocabularies.
+    void Button16Click(); // step 1 Load Defaults
+    void Button18Click(); // step 1 Write Defaults
+    void ldefoptClick();  // step 2 Load Defaults
+    void wdefoptClick();  // step 2 Write Defaults
+    void btnEditLListsClick();
+    void edit3Exit();
+    void Edit6Exit();
+    void Edit5Exit();
+    void Edit4Exit();
+    void Edit7Exit();
+    void Button2Click(); // Subject Selector
+    void stmsClick();    // Subject Tree Manager
+    void CustomFieldEditor1Click();
+
 public:
+    // The builder's options in the settings store: read at creation, written at close.
+    void GetDefaults();
+    void SetDefaults();
+    // Fills the five lookup combos from their lists.
+    void loadLookupLists();
+
     // Loads schemas/<name>.pqs into grid1 and its .sbf into cgrid; reports a failure.
     void loadSchema(const QString &name);
     // Fills scname's list with the schema names.
@@ -192,6 +214,7 @@ private:
     void reportError(const QString &text);
 
     std::unique_ptr<PropertyReader> m_reader;
+    LookupListCombos m_lookups;
     bool m_passRunning = false;
     int m_defaultRowHeight = 21;
 };
