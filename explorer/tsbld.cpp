@@ -302,7 +302,8 @@ void TSbld::About1Click() { appMessages().information(QStringLiteral("Custom Fie
 
 void TSbld::cgridClick()
 {
-    if (cgrid->currentColumn() != 2 || cgrid->currentRow() < 0)
+    // The captions row is fixed: it names no field.
+    if (cgrid->currentColumn() != 2 || cgrid->currentRow() < 1)
         return;
     TSrchFrm2 *editor = dataEditor();
     if (!editor)
