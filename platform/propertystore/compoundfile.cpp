@@ -6,6 +6,7 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
 #include "compoundfile.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -185,20 +187,19 @@ CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QByteArray
     return readStreams(ole.get());
 }
 
-QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams)
+namespace {
+
+// Copies `ole` into a new compound file on `sink`, with the named root streams replaced or added.
+void writeCompound(GsfInfile *ole, GsfOutput *sink, const std::map<QByteArray, QByteArray> &streams)
 {
-    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(original.constData()),
-                                              original.size(), FALSE));
-    GPtr<GsfInfile> ole = openOle(input.get(), QStringLiteral("The document"));
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink.get()));
+    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink));
     if (!out)
         throw PropertyError(QStringLiteral("The document cannot be written."));
     guint8 clsid[16];
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.get()), clsid))
+    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), clsid))
         gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), clsid);
     try {
-        copyStorage(ole.get(), out.get(), &streams, 0);
+        copyStorage(ole, out.get(), &streams, 0);
         for (const auto &[name, bytes] : streams) {
             GPtr<GsfOutput> target(gsf_outfile_new_child(out.get(), name.constData(), FALSE));
             if (!target || (!bytes.isEmpty() && !gsf_output_write(target.get(), bytes.size(),
@@ -212,6 +213,25 @@ QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByt
     }
     if (!gsf_output_close(GSF_OUTPUT(out.get())))
         throw PropertyError(QStringLiteral("The document cannot be written."));
+}
+
+struct FileClose {
+    void operator()(FILE *f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+} // namespace
+
+QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams)
+{
+    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(original.constData()),
+                                              original.size(), FALSE));
+    GPtr<GsfInfile> ole = openOle(input.get(), QStringLiteral("The document"));
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    writeCompound(ole.get(), sink.get(), streams);
     const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
     const gsf_off_t size = gsf_output_size(sink.get());
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -222,14 +242,17 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
     // Through a symbolic link the file it names is replaced, not the link.
     const QString canonical = QFileInfo(givenPath).canonicalFilePath();
     const QString path = canonical.isEmpty() ? givenPath : canonical;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
-    const QByteArray original = file.readAll();
-    file.close();
-    const QByteArray rebuilt = rebuild(original, streams);
-
     const QByteArray native = QFile::encodeName(path);
+
+    // Streams are copied from the file straight into the temporary file: no copy of the
+    // whole document is held in memory.
+    GError *raw = nullptr;
+    GPtr<GsfInput> input(gsf_input_stdio_new(native.constData(), &raw));
+    std::unique_ptr<GError, ErrorFree> error(raw);
+    if (!input)
+        throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
+    GPtr<GsfInfile> ole = openOle(input.get(), path);
+
     struct stat st {};
     if (::stat(native.constData(), &st) != 0)
         writeFailed(path, errno);
@@ -238,39 +261,40 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
         throw PropertyError(QStringLiteral("The document %1 is read-only.").arg(path));
     const QFileInfo info(path);
     QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    Fd tmp;
-    tmp.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (tmp.fd < 0)
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0)
         writeFailed(path, errno);
+    std::unique_ptr<FILE, FileClose> file(::fdopen(fd, "w+b"));
+    if (!file) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        writeFailed(path, err);
+    }
     const QString tmpPath = QFile::decodeName(tmpl);
     try {
-        if (::fchmod(tmp.fd, st.st_mode & 07777) != 0)
+        if (::fchmod(fd, st.st_mode & 07777) != 0)
             writeFailed(path, errno);
-        if (::geteuid() == 0 && ::fchown(tmp.fd, st.st_uid, st.st_gid) != 0)
+        if (::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0)
             writeFailed(path, errno);
         if (commitHook())
             commitHook()(tmpPath);
-        const char *p = rebuilt.constData();
-        qsizetype left = rebuilt.size();
-        while (left > 0) {
-            const ssize_t n = ::write(tmp.fd, p, static_cast<size_t>(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                writeFailed(path, errno);
-            }
-            p += n;
-            left -= n;
+        {
+            GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(tmpl.constData(), file.get(), TRUE));
+            if (!sink)
+                throw PropertyError(QStringLiteral("The document cannot be written."));
+            writeCompound(ole.get(), sink.get(), streams);
         }
-        if (::fsync(tmp.fd) != 0)
+        if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
             writeFailed(path, errno);
-        const int fd = tmp.fd;
-        tmp.fd = -1;
-        if (::close(fd) != 0)
+        if (::fsync(fd) != 0)
+            writeFailed(path, errno);
+        if (std::fclose(file.release()) != 0)
             writeFailed(path, errno);
         if (::rename(tmpl.constData(), native.constData()) != 0)
             writeFailed(path, errno);
     } catch (...) {
+        file.reset();
         ::unlink(tmpl.constData());
         throw;
     }

@@ -28,8 +28,12 @@ void pad4(QByteArray &out)
 
 } // namespace
 
-PropertySection PropertySection::parse(const QByteArray &fmtid, const char *data, quint32 available)
+PropertySection PropertySection::parse(const QByteArray &fmtid, const QByteArray &stream, quint32 offset)
 {
+    if (offset > stream.size())
+        damaged("section offset");
+    const char *data = stream.constData() + offset;
+    const quint32 available = quint32(stream.size() - offset);
     if (available < 8)
         damaged("section header");
     const quint32 size = u32(data);
@@ -40,7 +44,8 @@ PropertySection PropertySection::parse(const QByteArray &fmtid, const char *data
         damaged("property count");
     PropertySection section;
     section.m_fmtid = fmtid;
-    section.m_original = QByteArray(data, size);
+    section.m_stream = stream;
+    section.m_original = QByteArray::fromRawData(data, size);
     const quint32 tableEnd = 8 + count * 8;
     std::vector<quint32> offsets;
     offsets.reserve(count);
@@ -64,7 +69,7 @@ PropertySection PropertySection::parse(const QByteArray &fmtid, const char *data
     for (quint32 i = 0; i < count; ++i) {
         const auto next = std::upper_bound(sorted.begin(), sorted.end(), offsets[i]);
         const quint32 end = next == sorted.end() ? size : *next;
-        section.m_entries[i].data = QByteArray(data + offsets[i], end - offsets[i]);
+        section.m_entries[i].data = QByteArray::fromRawData(data + offsets[i], end - offsets[i]);
     }
     if (const Entry *cp = section.find(CodePageId)) {
         if (PropertyValue::type(cp->data) == PropertyValue::I2 || PropertyValue::type(cp->data) == PropertyValue::UI2)
@@ -219,7 +224,7 @@ void PropertySection::switchToUnicode()
 QByteArray PropertySection::serialize() const
 {
     if (!m_modified)
-        return m_original;
+        return QByteArray(m_original.constData(), m_original.size()); // a copy that owns its bytes
     std::vector<Entry> entries = m_entries;
     const auto dict = std::find_if(entries.begin(), entries.end(), [](const Entry &e) { return e.id == DictionaryId; });
     if (m_namesModified) {
@@ -232,19 +237,23 @@ QByteArray PropertySection::serialize() const
             entries.insert(entries.begin(), Entry{DictionaryId, dictionaryBytes()});
         }
     }
-    QByteArray table;
-    QByteArray body;
     const quint32 tableEnd = 8 + 8 * static_cast<quint32>(entries.size());
-    for (const Entry &e : entries) {
-        put32(table, e.id);
-        put32(table, tableEnd + static_cast<quint32>(body.size()));
-        body.append(e.data);
-        pad4(body);
-    }
+    quint32 size = tableEnd;
+    for (const Entry &e : entries)
+        size += (static_cast<quint32>(e.data.size()) + 3) & ~3u;
     QByteArray out;
-    put32(out, tableEnd + static_cast<quint32>(body.size()));
+    out.reserve(size);
+    put32(out, size);
     put32(out, static_cast<quint32>(entries.size()));
-    out.append(table);
-    out.append(body);
+    quint32 offset = tableEnd;
+    for (const Entry &e : entries) {
+        put32(out, e.id);
+        put32(out, offset);
+        offset += (static_cast<quint32>(e.data.size()) + 3) & ~3u;
+    }
+    for (const Entry &e : entries) {
+        out.append(e.data);
+        pad4(out);
+    }
     return out;
 }

@@ -8,6 +8,8 @@
 
 class PropertySection {
 public:
+    // `data` of an unchanged entry views the section's bytes: copy it to keep it beyond the
+    // section's life.
     struct Entry {
         quint32 id = 0;
         QByteArray data; // as stored: type, value and padding (for id 0 the dictionary)
@@ -15,9 +17,10 @@ public:
     static constexpr quint32 DictionaryId = 0;
     static constexpr quint32 CodePageId = 1;
 
-    // Parses a section that starts at `data` and has `available` bytes to the end of the stream.
-    // Throws PropertyError on a damaged section.
-    static PropertySection parse(const QByteArray &fmtid, const char *data, quint32 available);
+    // Parses the section at `offset` of `stream`. Throws PropertyError on a damaged section.
+    // Unchanged values are views into the stream, which the section keeps alive: a large
+    // thumbnail is never copied.
+    static PropertySection parse(const QByteArray &fmtid, const QByteArray &stream, quint32 offset);
     static PropertySection create(const QByteArray &fmtid, int codePage);
 
     QByteArray fmtid() const { return m_fmtid; }
@@ -46,7 +49,8 @@ private:
     int m_codePage = 1252;
     std::vector<Entry> m_entries;
     std::vector<std::pair<quint32, QString>> m_names;
-    QByteArray m_original;
+    QByteArray m_stream;   // owns the bytes m_original and unchanged entries view
+    QByteArray m_original; // this section as stored
     bool m_modified = false;
     bool m_namesModified = false;
 };

@@ -74,7 +74,7 @@ PropertySet PropertySet::parse(const QByteArray &stream)
             damaged("section offset");
         if (set.section(fmtid))
             damaged("duplicate section");
-        set.m_sections.push_back(PropertySection::parse(fmtid, p + offset, quint32(size - offset)));
+        set.m_sections.push_back(PropertySection::parse(fmtid, stream, offset));
     }
     return set;
 }
@@ -128,6 +128,7 @@ QByteArray PropertySet::serialize() const
 {
     if (!isModified())
         return m_original;
+    // Sections are laid out one after the other; offsets follow from their sizes.
     const quint32 count = static_cast<quint32>(m_sections.size());
     QByteArray out = m_header;
     put32(out, count);
@@ -139,6 +140,10 @@ QByteArray PropertySet::serialize() const
         put32(out, offset);
         offset += static_cast<quint32>(bodies.back().size());
     }
+    qsizetype total = out.size();
+    for (const QByteArray &b : bodies)
+        total += b.size();
+    out.reserve(total);
     for (const QByteArray &b : bodies)
         out.append(b);
     return out;

@@ -48,7 +48,8 @@ std::map<QString, QByteArray> storedProperties(const QString &path)
                                         PropertySet::userDefinedFmtid()}) {
             if (const PropertySection *s = set.section(fmtid)) {
                 for (const auto &e : s->entries())
-                    out[QString::fromLatin1(fmtid.toHex()) + u'/' + QString::number(e.id)] = e.data;
+                    out[QString::fromLatin1(fmtid.toHex()) + u'/' + QString::number(e.id)] =
+                        QByteArray(e.data.constData(), e.data.size()); // outlives the set
             }
         }
     }
