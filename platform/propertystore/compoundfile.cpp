@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,34 @@ struct ErrorFree {
 // Largest stream we read into memory as a property set: real ones are a few KB.
 constexpr gsf_off_t kMaxPropertyStream = 64 * 1024 * 1024;
 constexpr qint64 kMaxInMemory = 256 * 1024 * 1024;
+
+// libgsf reports damage it works around (a sector chain that loops or leaves the file, a
+// broken directory) as GLib warnings and goes on; we take any of them as a damaged document.
+thread_local bool t_damageReported = false;
+
+void onGsfMessage(const gchar *, GLogLevelFlags, const gchar *, gpointer)
+{
+    t_damageReported = true;
+}
+
+class DamageWatch {
+public:
+    DamageWatch()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            for (const char *domain : {"libgsf:msole", "libgsf"})
+                g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), onGsfMessage,
+                                  nullptr);
+        });
+        t_damageReported = false;
+    }
+    void check(const QString &label) const
+    {
+        if (t_damageReported)
+            throw PropertyError(QStringLiteral("%1 is damaged: its sector chains or directory are inconsistent.").arg(label));
+    }
+};
 
 GPtr<GsfInfile> openOle(GsfInput *input, const QString &label)
 {
@@ -134,15 +163,6 @@ CompoundFile::CommitHook &commitHook()
     return hook;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 [[noreturn]] void writeFailed(const QString &path, int err)
 {
     throw PropertyError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
@@ -164,27 +184,36 @@ CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QString &p
         const QByteArray bytes = file.readAll();
         if (bytes.size() != file.size())
             throw PropertyError(QStringLiteral("Cannot read %1.").arg(path));
+        const DamageWatch watch;
         GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
                                                   bytes.size(), FALSE));
         GPtr<GsfInfile> ole = openOle(input.get(), path);
-        return readStreams(ole.get());
+        auto streams = readStreams(ole.get());
+        watch.check(path);
+        return streams;
     }
     file.close();
+    const DamageWatch watch;
     GError *raw = nullptr;
     GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &raw));
     std::unique_ptr<GError, ErrorFree> error(raw);
     if (!input)
         throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
     GPtr<GsfInfile> ole = openOle(input.get(), path);
-    return readStreams(ole.get());
+    auto streams = readStreams(ole.get());
+    watch.check(path);
+    return streams;
 }
 
 CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QByteArray &fileBytes)
 {
+    const DamageWatch watch;
     GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(fileBytes.constData()),
                                               fileBytes.size(), FALSE));
     GPtr<GsfInfile> ole = openOle(input.get(), QStringLiteral("The data"));
-    return readStreams(ole.get());
+    auto streams = readStreams(ole.get());
+    watch.check(QStringLiteral("The data"));
+    return streams;
 }
 
 namespace {
@@ -229,9 +258,11 @@ QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByt
 {
     GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(original.constData()),
                                               original.size(), FALSE));
+    const DamageWatch watch;
     GPtr<GsfInfile> ole = openOle(input.get(), QStringLiteral("The document"));
     GPtr<GsfOutput> sink(gsf_output_memory_new());
     writeCompound(ole.get(), sink.get(), streams);
+    watch.check(QStringLiteral("The document"));
     const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
     const gsf_off_t size = gsf_output_size(sink.get());
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -246,6 +277,7 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
 
     // Streams are copied from the file straight into the temporary file: no copy of the
     // whole document is held in memory.
+    const DamageWatch watch;
     GError *raw = nullptr;
     GPtr<GsfInput> input(gsf_input_stdio_new(native.constData(), &raw));
     std::unique_ptr<GError, ErrorFree> error(raw);
@@ -285,6 +317,7 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
                 throw PropertyError(QStringLiteral("The document cannot be written."));
             writeCompound(ole.get(), sink.get(), streams);
         }
+        watch.check(path); // a damaged document is never written
         if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
             writeFailed(path, errno);
         if (::fsync(fd) != 0)

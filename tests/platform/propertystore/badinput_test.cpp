@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,13 +80,11 @@ TEST(PropertyStoreBadInput, OpenFailsAndNothingIsWritten)
         }
         try {
             auto document = createPropertyReader()->getdocumentproperties(path);
-            // libgsf may accept a damaged container whose property streams are intact; then
-            // reading and writing must still work on it.
-            EXPECT_TRUE(QByteArrayView(c.what) == "truncated" || QByteArrayView(c.what) == "cyclic sector chain")
-                << "opened";
+            ADD_FAILURE() << "opened";
             document->discard();
         } catch (const PropertyError &e) {
             EXPECT_FALSE(e.text().isEmpty());
+            std::fprintf(stderr, "%s: %s\n", c.what, qPrintable(e.text()));
         }
         EXPECT_EQ(readAll(path), c.bytes);
     }
