@@ -235,6 +235,17 @@ std::optional<quint64> PropertyValue::parseFileTime(const QString &text)
     return ft;
 }
 
+// The shortest text that reads back as the same float.
+static QString floatText(float value)
+{
+    for (int precision = 1; precision < 10; ++precision) {
+        const QString text = QString::number(value, 'g', precision);
+        if (text.toFloat() == value)
+            return text;
+    }
+    return QString::number(value, 'g', 9);
+}
+
 QString PropertyValue::realText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -285,7 +296,7 @@ std::optional<QString> PropertyValue::toText(const QByteArray &stored, int codeP
         float f;
         const quint32 bits = u32(p);
         std::memcpy(&f, &bits, 4);
-        return QString::number(f, 'g', QLocale::FloatingPointShortest);
+        return floatText(f);
     }
     case R8: {
         if (!need(8))
@@ -385,7 +396,7 @@ std::optional<QByteArray> PropertyValue::fromTextAs(quint16 t, const QString &te
     }
     case R4: {
         const float v = text.toFloat(&ok);
-        if (!ok || QString::number(v, 'g', QLocale::FloatingPointShortest) != text)
+        if (!ok || floatText(v) != text)
             return std::nullopt;
         quint32 bits;
         std::memcpy(&bits, &v, 4);

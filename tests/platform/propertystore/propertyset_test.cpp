@@ -54,6 +54,7 @@ TEST(PropertyValueText, StoredValuesReadAsTheirTextForm)
         {stored(PropertyValue::Date, le64(dbits)), "2024-05-31T12:00:00Z"},
         {stored(PropertyValue::Currency, le64(quint64(-125000))), "-12.5"},
         {stored(PropertyValue::I8, le64(1ULL << 40)), "1099511627776"},
+        {stored(PropertyValue::R4, le32(0x3DCCCCCD)), "0.1"}, // 0.1f, not 0.100000001
         {stored(PropertyValue::LpStr, le32(4) + QByteArray("caf\xe9", 4)), "café"}, // no terminator: tolerated
         {stored(PropertyValue::LpWStr, le32(2) + QByteArray("\xa9\x03\0\0", 4)), "Ω"},
         {stored(PropertyValue::LpStr, le32(1000) + QByteArray("ab\0\0", 4)), std::nullopt}, // size past the end
