@@ -204,6 +204,17 @@ TEST(PropertyStore, CommitChangesOnlyWhatChanged)
     }
 }
 
+TEST(PropertyStore, EmbeddedObjectStorageHasItsClassId)
+{
+    // Guards the comparison above: the embedded object's storage really carries a class id.
+    const auto tree = readOleTree(fixture("embedded.doc"));
+    const auto it = tree.find(QStringLiteral("ObjectPool/_2147483647"));
+    ASSERT_NE(it, tree.end());
+    EXPECT_TRUE(it->second.storage);
+    EXPECT_NE(it->second.classId, QByteArray(16, '\0'));
+    EXPECT_TRUE(tree.count(QStringLiteral("ObjectPool/_2147483647/\005SummaryInformation")));
+}
+
 TEST(PropertyStore, CustomValuesKeepTheirTypeWhenTheTextFits)
 {
     QTemporaryDir dir;
