@@ -168,6 +168,12 @@ TkbForm::TkbForm(QWidget *parent)
     PageControl1->addTab(TabSheet2, QStringLiteral("Step 2 - Summary"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Custom Properties"));
     PageControl1->addTab(TabSheet5, QStringLiteral("Step 3 - Update Document(s) Properties"));
+    // The four captions are wider than the window: shorten them rather than hide a tab
+    // behind scroll arrows; the full caption stays in the tab's tip.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabToolTip(i, PageControl1->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")));
     buildMenus();
 
     setFixedSize(624, 403 + MainMenu->sizeHint().height());
@@ -426,11 +432,15 @@ QWidget *TkbForm::buildCustomPage()
     row1->addWidget(minusb);
     row1->addWidget(plus);
     row1->addWidget(btnClearCells);
-    row1->addWidget(CheckBox2);
-    row1->addWidget(CheckBox3);
-    row1->addWidget(CheckBox4);
     row1->addStretch();
     tv->addLayout(row1);
+    // The check boxes get their own line: beside the buttons their captions were cut off.
+    auto *rowOptions = new QHBoxLayout;
+    rowOptions->addWidget(CheckBox2);
+    rowOptions->addWidget(CheckBox3);
+    rowOptions->addWidget(CheckBox4);
+    rowOptions->addStretch();
+    tv->addLayout(rowOptions);
     auto *row2 = new QHBoxLayout;
     auto *schemaLabel = new QLabel(QStringLiteral("Se&lect Schema"));
     scname = new QComboBox;
@@ -1080,7 +1090,11 @@ void TkbForm::listSchemas()
 {
     QStringList names;
     BuilderSchemas::listSchemas(names);
+    // Adding items to an empty combo makes the first one current; keep the text as it was,
+    // or the combo names a schema that is not loaded (and Save would overwrite it).
+    const QString text = scname->currentText();
     scname->addItems(names);
+    scname->setEditText(text);
 }
 
 void TkbForm::loadSchema(const QString &name)

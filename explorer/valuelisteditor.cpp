@@ -22,8 +22,11 @@ ValueListEditor::ValueListEditor(int helpContext, const QString &saveErrorPrefix
 
 void ValueListEditor::buildLayout(QWidget *chooser)
 {
+    // The chooser takes a line of its own: beside it the window is too narrow for the
+    // buttons, and Exit and Help ended up hidden in the overflow menu.
+    auto *chooserBar = new QToolBar(this);
+    chooserBar->addWidget(chooser);
     auto *bar = new QToolBar(this);
-    bar->addWidget(chooser);
     const struct {
         const char *text;
         void (ValueListEditor::*slot)();
@@ -44,6 +47,7 @@ void ValueListEditor::buildLayout(QWidget *chooser)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(chooserBar);
     layout->addWidget(bar);
     layout->addWidget(terms1, 1);
 }

@@ -178,6 +178,7 @@ private Q_SLOTS:
         QVERIFY(form.scname->findText(QStringLiteral("team")) >= 0);
 
         TkbForm other;
+        QCOMPARE(other.scname->currentText(), QString()); // listed, not chosen
         other.scname->setEditText(QStringLiteral("team"));
         other.loadSchema(QStringLiteral("team"));
         QCOMPARE(other.grid1->rowCount(), 4);
