@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,25 +84,31 @@ int main(int argc, char **argv)
     std::printf("read:   %d documents in %.3f s = %.0f documents/s (all built-ins and custom values)\n", readCount,
                 readSeconds, readCount / readSeconds);
 
+    // The machine's disk is shared: each figure is the best of three rounds.
     const QStringList commitPaths = makeCopies(source, dir.filePath("commit"), commitCount);
     QElapsedTimer timer;
-    timer.start();
-    int i = 0;
-    for (const QString &path : commitPaths) {
-        auto doc = reader->getdocumentproperties(path);
-        doc->setBuiltIn(QStringLiteral("Title"), QStringLiteral("Changed %1").arg(i++));
-        doc->commit();
+    double commitSeconds = 1e9, copySeconds[2] = {1e9, 1e9};
+    int n = 0;
+    for (int round = 0; round < 3; ++round) {
+        timer.start();
+        for (const QString &path : commitPaths) {
+            auto doc = reader->getdocumentproperties(path);
+            doc->setBuiltIn(QStringLiteral("Title"), QStringLiteral("Changed %1").arg(n++));
+            doc->commit();
+        }
+        commitSeconds = std::min(commitSeconds, timer.nsecsElapsed() / 1e9);
+        for (int sync = 0; sync < 2; ++sync) {
+            timer.restart();
+            for (const QString &path : commitPaths) {
+                const QString copy = path + QStringLiteral(".copy");
+                QFile::remove(copy);
+                copyFile(path, copy, sync); // a new file, as a commit makes
+            }
+            copySeconds[sync] = std::min(copySeconds[sync], timer.nsecsElapsed() / 1e9);
+        }
     }
-    const double commitSeconds = timer.nsecsElapsed() / 1e9;
-    double copySeconds[2];
-    for (int sync = 0; sync < 2; ++sync) {
-        timer.restart();
-        for (const QString &path : commitPaths)
-            copyFile(path, path + QStringLiteral(".copy%1").arg(sync), sync); // a new file, as a commit makes
-        copySeconds[sync] = timer.nsecsElapsed() / 1e9;
-    }
-    std::printf("commit: %d documents in %.3f s = %.0f documents/s\n", commitCount, commitSeconds,
-                commitCount / commitSeconds);
+    std::printf("commit: %d documents in %.3f s = %.0f documents/s (read, change the title, commit)\n", commitCount,
+                commitSeconds, commitCount / commitSeconds);
     std::printf("copy:   %.3f s with fsync (commit/copy = %.2f), %.3f s without (commit/copy = %.2f)\n",
                 copySeconds[1], commitSeconds / copySeconds[1], copySeconds[0], commitSeconds / copySeconds[0]);
     return chars > 0 ? 0 : 1;

@@ -303,6 +303,8 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
         ::unlink(tmpl.constData());
         writeFailed(path, err);
     }
+    // libgsf writes sector by sector; a large buffer turns that into a few big writes.
+    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
     const QString tmpPath = QFile::decodeName(tmpl);
     try {
         if (::fchmod(fd, st.st_mode & 07777) != 0)
