@@ -10,7 +10,7 @@
 
 namespace {
 
-void exercise(OleDocument &doc)
+void exercise(OleDocument &doc, const QByteArray *container = nullptr)
 {
     for (const char *name : {"Title", "Subject", "Author", "Keywords", "Comments", "LastEditedBy", "Category",
                              "Manager", "Company", "Version"})
@@ -41,6 +41,23 @@ void exercise(OleDocument &doc)
             std::abort(); // what we write must read back
         }
     }
+    if (container && !streams.empty()) {
+        // What a commit would write: the container must open again with the new streams.
+        QByteArray rebuilt;
+        try {
+            rebuilt = CompoundFile::rebuild(*container, streams);
+        } catch (const PropertyError &) {
+        }
+        if (!rebuilt.isEmpty()) {
+            const auto back = CompoundFile::readPropertyStreams(rebuilt);
+            if (streams.count(CompoundFile::summaryStreamName())
+                && back.summary != streams.at(CompoundFile::summaryStreamName()))
+                std::abort();
+            if (streams.count(CompoundFile::documentSummaryStreamName())
+                && back.documentSummary != streams.at(CompoundFile::documentSummaryStreamName()))
+                std::abort();
+        }
+    }
     doc.discard();
 }
 
@@ -52,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         auto streams = CompoundFile::readPropertyStreams(bytes);
         OleDocument doc(QString(), streams.summary, streams.documentSummary);
-        exercise(doc);
+        exercise(doc, &bytes);
     } catch (const PropertyError &) {
     }
     try {
