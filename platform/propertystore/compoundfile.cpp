@@ -307,10 +307,11 @@ void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, 
     std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
     const QString tmpPath = QFile::decodeName(tmpl);
     try {
-        if (::fchmod(fd, st.st_mode & 07777) != 0)
+        // Best effort: folders on file systems without modes or owners (FAT) still get the change.
+        if (::fchmod(fd, st.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
             writeFailed(path, errno);
-        if (::geteuid() == 0 && ::fchown(fd, st.st_uid, st.st_gid) != 0)
-            writeFailed(path, errno);
+        if (::geteuid() == 0)
+            (void)!::fchown(fd, st.st_uid, st.st_gid);
         if (commitHook())
             commitHook()(tmpPath);
         {
