@@ -38,21 +38,11 @@ QString BatchUpdate::completeText() const
 std::optional<QString> BatchUpdate::writeDocument(PropertyDocument &doc)
 {
     const BuilderFields &f = m_fields;
-    const QList<QPair<QString, QString>> builtIns {
-        {QStringLiteral("Title"), f.title},       {QStringLiteral("Keywords"), f.keywords},
-        {QStringLiteral("Category"), f.category}, {QStringLiteral("Subject"), f.subject},
-        {QStringLiteral("Company"), f.company},   {QStringLiteral("Author"), f.author},
-        {QStringLiteral("Comments"), f.comments}};
-    for (const auto &[name, value] : builtIns)
+    for (const auto &[name, value] : f.builtInFields())
         if (!value.isEmpty())
             setBuiltInQuietly(doc, name, value);
 
-    const QList<QPair<QString, QString>> customs {
-        {QStringLiteral("Description"), f.description},
-        {QStringLiteral("Copyright"), f.copyright},
-        {QStringLiteral("Language"), f.language},
-        {QStringLiteral("document number"), f.documentNumber}};
-    for (const auto &[name, value] : customs) {
+    for (const auto &[name, value] : f.customFields()) {
         if (value.isEmpty())
             continue;
         try {

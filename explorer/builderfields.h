@@ -2,6 +2,7 @@
 // What the builder's step fields and custom-property rows hold, for the passes
 // that read and write documents without a window.
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,23 @@ struct BuilderFields {
     QString language;       // Edit7, custom "Language"
     QString comments;       // ComEdit (memo)
     QString documentNumber; // Edit8, custom "document number"
+
+    // The built-in properties the fields write, in the order the passes write them.
+    QList<QPair<QString, QString>> builtInFields() const
+    {
+        return {{QStringLiteral("Title"), title},       {QStringLiteral("Keywords"), keywords},
+                {QStringLiteral("Category"), category}, {QStringLiteral("Subject"), subject},
+                {QStringLiteral("Company"), company},   {QStringLiteral("Author"), author},
+                {QStringLiteral("Comments"), comments}};
+    }
+    // The custom properties the fields write.
+    QList<QPair<QString, QString>> customFields() const
+    {
+        return {{QStringLiteral("Description"), description},
+                {QStringLiteral("Copyright"), copyright},
+                {QStringLiteral("Language"), language},
+                {QStringLiteral("document number"), documentNumber}};
+    }
 };
 
 // One data row of grid1: name (column 0) and value (column 1), as typed.
