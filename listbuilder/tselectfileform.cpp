@@ -165,10 +165,14 @@ void TSelectFileForm::buildWindow()
                 fillDriveCombo();
                 DirectoryListBox1Change();
             });
-    // The model fills in folders later; show the current one once its parent has loaded.
-    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this] {
-        DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
-    });
+    // The model fills in and re-sorts folders later, which scrolls the current one away:
+    // follow it for a moment after it was chosen, not for the rest of the run.
+    const auto follow = [this] {
+        if (m_followCurrent.isValid() && m_followCurrent.elapsed() < 3000)
+            DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
+    };
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(m_dirModel, &QAbstractItemModel::layoutChanged, this, follow);
     left->addWidget(DriveComboBox1);
     left->addWidget(DirectoryListBox1);
 
@@ -294,6 +298,7 @@ void TSelectFileForm::setCurrentFolder(const QString &folder)
         m_settingFolder = true;
         DirectoryListBox1->setCurrentIndex(index);
         DirectoryListBox1->scrollTo(index);
+        m_followCurrent.start();
         m_settingFolder = false;
     }
     fillDriveCombo();

@@ -2,6 +2,7 @@
 // The list builder's one window: browse folders, collect full file paths and save
 // them as a path list file (.bdq).
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <functional>
@@ -81,6 +82,7 @@ private:
     QString m_folder;
     QStringList m_inc;   // the include list in use (IncLst shows it)
     QStringList m_batch; // ListBox1: the batch one command adds
+    QElapsedTimer m_followCurrent; // set when a folder is chosen
     bool m_settingFolder = false;
 
     CollectedList *m_list = nullptr;
