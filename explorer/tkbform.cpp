@@ -28,6 +28,7 @@
 #include "platform/spelling.h"
 #include "platform/textfile.h"
 
+#include <algorithm>
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
@@ -168,15 +169,16 @@ TkbForm::TkbForm(QWidget *parent)
     PageControl1->addTab(TabSheet2, QStringLiteral("Step 2 - Summary"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Custom Properties"));
     PageControl1->addTab(TabSheet5, QStringLiteral("Step 3 - Update Document(s) Properties"));
-    // The four captions are wider than the window: shorten them rather than hide a tab
-    // behind scroll arrows; the full caption stays in the tab's tip.
+    // The four captions can be wider than 624 pixels in this platform's font: the window
+    // grows to show them whole rather than hide a tab behind scroll arrows or cut its caption.
     PageControl1->setUsesScrollButtons(false);
-    PageControl1->setElideMode(Qt::ElideRight);
+    PageControl1->setElideMode(Qt::ElideNone);
     for (int i = 0; i < PageControl1->count(); ++i)
         PageControl1->setTabToolTip(i, PageControl1->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&")));
     buildMenus();
 
-    setFixedSize(624, 403 + MainMenu->sizeHint().height());
+    const int tabsWidth = PageControl1->tabBar()->sizeHint().width() + 24;
+    setFixedSize(std::max(624, tabsWidth), 403 + MainMenu->sizeHint().height());
     FormCreate();
 }
 
