@@ -130,6 +130,14 @@ TexpForm::TexpForm(QWidget *parent) : QMainWindow(parent)
         shell->hideColumn(column);
     shell->setEditTriggers(QAbstractItemView::NoEditTriggers);
     shell->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The model loads and re-sorts folders after the tree moved, which scrolls the current
+    // folder away: follow it for a moment after a move, not for the rest of the run.
+    const auto follow = [this] {
+        if (followTreeSince.isValid() && followTreeSince.elapsed() < 3000)
+            shell->scrollTo(shell->currentIndex());
+    };
+    connect(shellModel, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(shellModel, &QAbstractItemModel::layoutChanged, this, follow);
 
     list = new ShellList;
     splitter = new QSplitter(Qt::Horizontal);
@@ -410,6 +418,7 @@ void TexpForm::followListFolder(const QString &path)
             shell->expand(up);
         shell->setCurrentIndex(index);
         shell->scrollTo(index);
+        followTreeSince.start();
     }
     fillLocations(path);
 }

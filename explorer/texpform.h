@@ -3,6 +3,7 @@
 // folders and Office documents, from which the tool windows open.
 #include "explorer/explorersettings.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 class QAction;
@@ -47,6 +48,7 @@ public:
     QToolButton *BtnExecute = nullptr; // "Back"
     QTreeView *shell = nullptr;
     QFileSystemModel *shellModel = nullptr;
+    QElapsedTimer followTreeSince; // started when the tree moves to a folder
     ShellList *list = nullptr;
     QSplitter *splitter = nullptr;
     UrlLabel *openfilelbl = nullptr;
