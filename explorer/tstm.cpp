@@ -266,6 +266,7 @@ void Tstm::Open1Click()
     if (!savePrompt())
         return;
     const QString chosen = chooseOpenFile(OpenDialog1);
+    bool loadFailed = false;
     if (!chosen.isEmpty()) {
         OpenDialog1.FileName = chosen;
         if (QFileInfo::exists(chosen)) {
@@ -286,6 +287,7 @@ void Tstm::Open1Click()
                 // not replace it with the part that was read.
                 OpenDialog1.FileName.clear();
                 SaveDialog1.FileName.clear();
+                loadFailed = true;
                 appMessages().error(failure);
             }
         } else {
@@ -298,7 +300,9 @@ void Tstm::Open1Click()
         }
     }
     updateCaption();
-    setChanged(false);
+    // A file that stopped loading leaves the changed flag as it was.
+    if (!loadFailed)
+        setChanged(false);
     refreshStatus();
 }
 

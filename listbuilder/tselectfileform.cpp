@@ -271,12 +271,12 @@ void TSelectFileForm::buildWindow()
 
 QString TSelectFileForm::listTempFolder() const
 {
-    return m_appDir + QStringLiteral("List Temp/");
+    return AppDir + QStringLiteral("List Temp/");
 }
 
 void TSelectFileForm::FormCreate()
 {
-    m_appDir = ProgramFolder();
+    AppDir = ProgramFolder();
     m_helpFile = QStringLiteral("pqfpage.HLP");
     // An include list that cannot be read is reported; the window still starts whole.
     try {
@@ -396,11 +396,11 @@ void TSelectFileForm::bbAddDirectoryClick()
             appMessages().error(QStringLiteral("Cannot Select the Root Directory of Drive for the Add Directory Function"));
             return;
         }
-        m_batch.clear();
-        const WalkResult walk = FileCollector::AddFileNames(m_folder, m_subdirs->isChecked(), m_batch, m_inc);
+        ListBox1.clear();
+        const WalkResult walk = FileCollector::AddFileNames(m_folder, m_subdirs->isChecked(), ListBox1, m_inc);
         IncludeList::sort(m_inc);
         showIncludeList();
-        addToCollected(m_batch);
+        addToCollected(ListBox1);
         updateStatus();
         unwritable = walk.unwritable;
     }
@@ -416,12 +416,12 @@ void TSelectFileForm::bbAddFilesClick()
 
 void TSelectFileForm::RzToolbarButton11Click()
 {
-    m_batch.clear();
+    ListBox1.clear();
     for (int i = 0; i < FileListBox->count(); ++i) {
         if (FileListBox->item(i)->isSelected())
-            m_batch.append(FileListBox->item(i)->text());
+            ListBox1.append(FileListBox->item(i)->text());
     }
-    addToCollected(m_batch);
+    addToCollected(ListBox1);
     updateStatus();
 }
 

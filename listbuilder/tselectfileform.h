@@ -77,11 +77,11 @@ private:
     bool writeList(const QString &path);
     QString listTempFolder() const;
 
-    QString m_appDir;
+    QString AppDir;
     QString m_helpFile;
     QString m_folder;
     QStringList m_inc;   // the include list in use (IncLst shows it)
-    QStringList m_batch; // ListBox1: the batch one command adds
+    QStringList ListBox1; // the hidden batch list: the batch one command adds
     QElapsedTimer m_followCurrent; // set when a folder is chosen
     bool m_settingFolder = false;
 

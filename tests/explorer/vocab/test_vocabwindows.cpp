@@ -139,6 +139,19 @@ private slots:
         QCOMPARE(pf->read(QStringLiteral("lists/bad.bstf")), bad);
     }
 
+    void managerFailedOpenKeepsTheChangedFlag()
+    {
+        pf->write(QStringLiteral("lists/bad.bstf"), "A\r\n\t\tB\r\n");
+        Tstm stm;
+        stm.AddItemClick();
+        QVERIFY(stm.changed());
+        rec.answers = {Messages::No};
+        stm.chooseOpenFile = [this](const Tstm::FileDialog &) { return pf->path(QStringLiteral("lists/bad.bstf")); };
+        stm.Open1Click();
+        QCOMPARE(rec.texts().last(), QStringLiteral("Invalid level (2) for item \"B\""));
+        QVERIFY(stm.changed());
+    }
+
     void managerSaveAsWritesAndAutosortOrdersWithoutAChange()
     {
         Tstm stm;
