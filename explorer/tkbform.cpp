@@ -63,8 +63,8 @@ QString ProtectName;
 namespace {
 
 const QString HelpFile = QStringLiteral("fscout.hlp");
-const QString OfficeFilter = QStringLiteral("Office Documents (*.doc *.xls *.ppt *.mdb *.DOC *.XLS *.PPT *.MDB);;All Files (*)");
-const QString ListFilter = QStringLiteral("Brindlecote File List (*.bdq *.BDQ);;All Files (*)");
+const QString OfficeFilter = QStringLiteral("Office Documents|*.doc;*.xls;*.ppt;*.mdb|All Files (*.*)|*.*");
+const QString ListFilter = QStringLiteral("Brindlecote File List (*.bdq)|*.bdq|All Files (*.*)|*.*");
 const QString ThesaurusUrlDefault = QStringLiteral("https://www.brindlecote.com/downloads/brindlecote.thr");
 
 const char *const LanguageCodes[] = {
@@ -76,6 +76,28 @@ const char *const LanguageCodes[] = {
     "gd-ie", "he", "hi", "hr", "hu", "in", "is", "it", "it-ch", "ja", "ji", "ko", "lt", "lv", "mk", "ms", "mt", "nl",
     "nl-be", "no", "pl", "pt", "pt-br", "rm", "ro", "ro-mo", "ru", "ru-mo", "sb", "sk", "sl", "sq", "sr", "sv", "sv-fi",
     "sx", "sz", "th", "tn", "tr", "ts", "uk", "ur", "ve", "vi", "xh", "zh-cn", "zh-hk", "zh-sg", "zh-tw", "zu"};
+
+// "Name|*.a;*.b|..." pairs in Qt's "Name (*.a *.b *.A *.B);;..." form: "*.*" is "*", and
+// extensions match in either case as they do on the system the lists come from.
+QString qtFilter(const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts.at(i);
+        if (name.endsWith(QLatin1Char(')')) && name.contains(QStringLiteral(" (")))
+            name.truncate(name.lastIndexOf(QStringLiteral(" (")));
+        QStringList patterns;
+        for (const QString &p : parts.at(i + 1).split(QLatin1Char(';')))
+            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
+        QStringList upper;
+        for (const QString &p : patterns)
+            if (p != QLatin1String("*") && p.toUpper() != p)
+                upper << p.toUpper();
+        filters << name + QStringLiteral(" (") + (patterns + upper).join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
 
 // The memos hold lines joined by CR LF, as the documents and defaults files keep them.
 QString memoText(const QPlainTextEdit *memo)
@@ -184,7 +206,12 @@ TkbForm::TkbForm(QWidget *parent)
 
 TkbForm::~TkbForm()
 {
-    // FormDestroy: nothing may throw out of here.
+    FormDestroy();
+}
+
+void TkbForm::FormDestroy()
+{
+    // Runs from the destructor: nothing may throw out of here.
     try {
         SetDefaults();
     } catch (const SettingsError &e) {
@@ -248,8 +275,8 @@ QWidget *TkbForm::buildStep1()
     connect(spellKw, &QToolButton::clicked, this, &TkbForm::SpeedButton4Click);
     connect(thesDesc, &QToolButton::clicked, this, &TkbForm::SpeedButton18Click);
     connect(spellDesc, &QToolButton::clicked, this, &TkbForm::SpeedButton5Click);
-    connect(edit22, &QPlainTextEdit::textChanged, this, [this] { updateCounter(edit22, Edit13); });
-    connect(edit1, &QPlainTextEdit::textChanged, this, [this] { updateCounter(edit1, Edit14); });
+    connect(edit22, &QPlainTextEdit::textChanged, this, &TkbForm::edit22Change);
+    connect(edit1, &QPlainTextEdit::textChanged, this, &TkbForm::edit1Change);
 
     body->addWidget(infoPanel({
         QStringLiteral("This page is used to enter Keywords and Description. These are important for Intranet Document Identification and retrieval. "),
@@ -259,17 +286,18 @@ QWidget *TkbForm::buildStep1()
     }));
 
     auto *bar = new QToolBar;
-    auto *select = toolButton(QStringLiteral("Select"), QStringLiteral("Select File"));
-    auto *selmenu = new QMenu(select);
+    auto *RzMenuToolbarButton1 = toolButton(QStringLiteral("Select"), QStringLiteral("Select File"));
+    RzMenuToolbarButton1->setObjectName(QStringLiteral("RzMenuToolbarButton1"));
+    auto *selmenu = new QMenu(RzMenuToolbarButton1);
     selmenu->setObjectName(QStringLiteral("selmenu"));
     connect(selmenu->addAction(QStringLiteral("Select File ...")), &QAction::triggered, this, &TkbForm::RzMenuToolbarButton1Click);
     connect(selmenu->addAction(QStringLiteral("Select Files(s) ...")), &QAction::triggered, this, &TkbForm::SelectDirectories1Click);
     selmenu->addSeparator();
     connect(selmenu->addAction(QStringLiteral("Select List ...")), &QAction::triggered, this, &TkbForm::HelpWithBatchUpdate1Click);
-    select->setMenu(selmenu);
-    select->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(select, &QToolButton::clicked, this, &TkbForm::RzMenuToolbarButton1Click);
-    bar->addWidget(select);
+    RzMenuToolbarButton1->setMenu(selmenu);
+    RzMenuToolbarButton1->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(RzMenuToolbarButton1, &QToolButton::clicked, this, &TkbForm::RzMenuToolbarButton1Click);
+    bar->addWidget(RzMenuToolbarButton1);
     Button16 = toolButton(QStringLiteral("Load Defaults"));
     Button18 = toolButton(QStringLiteral("Write Defaults"));
     connect(Button16, &QToolButton::clicked, this, &TkbForm::Button16Click);
@@ -348,7 +376,7 @@ QWidget *TkbForm::buildStep2()
     left->addWidget(group, 1);
     connect(comthes, &QToolButton::clicked, this, &TkbForm::comthesClick);
     connect(comspell, &QToolButton::clicked, this, &TkbForm::ComSpellClick);
-    connect(ComEdit, &QPlainTextEdit::textChanged, this, [this] { updateCounter(ComEdit, Edit9); });
+    connect(ComEdit, &QPlainTextEdit::textChanged, this, &TkbForm::ComEditChange);
 
     body->addWidget(infoPanel({
         QStringLiteral("The Summary Tab provides access to Meta data that allows the user to identify their document properties."),
@@ -371,6 +399,7 @@ QWidget *TkbForm::buildStep2()
         auto *b = toolButton(caption, hint);
         connect(b, &QToolButton::clicked, this, slot);
         bar->addWidget(b);
+        return b;
     };
     add(QStringLiteral("Clear"), QString(), &TkbForm::SpeedButton7Click);
     add(QStringLiteral("Previous"), QStringLiteral("Previous"), &TkbForm::RzToolbarButton4Click);
@@ -410,9 +439,11 @@ QWidget *TkbForm::buildCustomPage()
     auto *tv = new QVBoxLayout(tagsGroup);
     auto *row1 = new QHBoxLayout;
     auto *minusb = toolButton(QStringLiteral("Delete Row"));
-    auto *plus = toolButton(QStringLiteral("Add Row"));
+    auto *RzToolbarButton23 = toolButton(QStringLiteral("Add Row"));
+    minusb->setObjectName(QStringLiteral("minusb"));
+    RzToolbarButton23->setObjectName(QStringLiteral("RzToolbarButton23"));
     connect(minusb, &QToolButton::clicked, this, &TkbForm::minusbClick);
-    connect(plus, &QToolButton::clicked, this, &TkbForm::RzToolbarButton23Click);
+    connect(RzToolbarButton23, &QToolButton::clicked, this, &TkbForm::RzToolbarButton23Click);
     btnClearCells = toolButton(QStringLiteral("Clear"), QStringLiteral("Clear cell value(s)|Clear the either the current value or all the values "));
     auto *clearcellsmenu = new QMenu(btnClearCells);
     clearcellsmenu->setObjectName(QStringLiteral("clearcellsmenu"));
@@ -420,7 +451,7 @@ QWidget *TkbForm::buildCustomPage()
     QFont bold = current->font();
     bold.setBold(true);
     current->setFont(bold); // the default item
-    connect(current, &QAction::triggered, this, &TkbForm::btnClearCellsClick);
+    connect(current, &QAction::triggered, this, &TkbForm::ClearCurrentCell1Click);
     connect(clearcellsmenu->addAction(QStringLiteral("Clear All Values")), &QAction::triggered, this, &TkbForm::ClearAllValues1Click);
     btnClearCells->setMenu(clearcellsmenu);
     btnClearCells->setPopupMode(QToolButton::MenuButtonPopup);
@@ -432,7 +463,7 @@ QWidget *TkbForm::buildCustomPage()
     connect(CheckBox3, &QCheckBox::toggled, this, &TkbForm::CheckBox3Click);
     connect(CheckBox4, &QCheckBox::toggled, this, &TkbForm::CheckBox4Click);
     row1->addWidget(minusb);
-    row1->addWidget(plus);
+    row1->addWidget(RzToolbarButton23);
     row1->addWidget(btnClearCells);
     row1->addStretch();
     tv->addLayout(row1);
@@ -483,9 +514,11 @@ QWidget *TkbForm::buildCustomPage()
         auto *b = toolButton(caption, hint);
         connect(b, &QToolButton::clicked, this, slot);
         bar->addWidget(b);
+        return b;
     };
-    add(QStringLiteral("&Save"), QStringLiteral("Save Schema"), &TkbForm::button38Click);
-    add(QStringLiteral("De&lete"), QStringLiteral("Delete Schema"), &TkbForm::SpeedButton6Click);
+    add(QStringLiteral("&Save"), QStringLiteral("Save Schema"), &TkbForm::button38Click)->setObjectName(QStringLiteral("button38"));
+    add(QStringLiteral("De&lete"), QStringLiteral("Delete Schema"), &TkbForm::SpeedButton6Click)
+        ->setObjectName(QStringLiteral("SpeedButton6"));
     add(QStringLiteral("Previous"), QStringLiteral("Previous"), &TkbForm::RzToolbarButton5Click);
     add(QStringLiteral("Next"), QStringLiteral("Next Tab"), &TkbForm::SpeedButton10Click);
     add(QStringLiteral("Help"), QStringLiteral("Help with this page"), &TkbForm::SpeedButton9Click);
@@ -515,10 +548,12 @@ QWidget *TkbForm::buildStep3()
         auto *b = toolButton(caption, hint);
         connect(b, &QToolButton::clicked, this, slot);
         bar->addWidget(b);
+        return b;
     };
     add(QStringLiteral("Show"), QStringLiteral("Show the properties to be written"), &TkbForm::RzToolbarButton1Click);
     add(QStringLiteral("Previous"), QStringLiteral("Previous"), &TkbForm::RzToolbarButton6Click);
-    add(QStringLiteral("&Update"), QStringLiteral("Write Properties to selected file(s)"), &TkbForm::Button34Click);
+    add(QStringLiteral("&Update"), QStringLiteral("Write Properties to selected file(s)"), &TkbForm::Button34Click)
+        ->setObjectName(QStringLiteral("Button34"));
     add(QStringLiteral("E&xit"), QStringLiteral("Exit"), &TkbForm::SpeedButton13Click);
     add(QStringLiteral("Help"), QStringLiteral("Help with this page"), &TkbForm::Button17Click);
     outer->addWidget(bar);
@@ -540,7 +575,7 @@ void TkbForm::buildMenus()
     QMenu *special = MainMenu->addMenu(QStringLiteral("&Special"));
     connect(special->addAction(QStringLiteral("Spell Check &Keywords")), &QAction::triggered, this, &TkbForm::SpeedButton4Click);
     connect(special->addAction(QStringLiteral("Spell Check &Description")), &QAction::triggered, this, &TkbForm::SpeedButton5Click);
-    connect(special->addAction(QStringLiteral("&Spell Check Comments")), &QAction::triggered, this, &TkbForm::ComSpellClick);
+    connect(special->addAction(QStringLiteral("&Spell Check Comments")), &QAction::triggered, this, &TkbForm::RzToolbarButton2Click);
     special->addSeparator();
     CustomFieldEditor1 = special->addAction(QStringLiteral("Custom Field Editor"));
     connect(CustomFieldEditor1, &QAction::triggered, this, &TkbForm::CustomFieldEditor1Click);
@@ -552,14 +587,12 @@ void TkbForm::buildMenus()
 
     QMenu *section = MainMenu->addMenu(QStringLiteral("Section"));
     connect(section->addAction(QStringLiteral("&1. Keywords and Description")), &QAction::triggered, this,
-            [this] { PageControl1->setCurrentWidget(TabSheet1); }); // N1KeyWordsandDescription1Click
-    connect(section->addAction(QStringLiteral("&2. Summary")), &QAction::triggered, this,
-            [this] { PageControl1->setCurrentWidget(TabSheet2); }); // N2WebPageOptions1Click
+            &TkbForm::N1KeyWordsandDescription1Click);
+    connect(section->addAction(QStringLiteral("&2. Summary")), &QAction::triggered, this, &TkbForm::N2WebPageOptions1Click);
     connect(section->addAction(QStringLiteral("&3. Update Document(s) Properties")), &QAction::triggered, this,
-            [this] { PageControl1->setCurrentWidget(TabSheet5); }); // N3ValidateandUpdateMetaTags1Click
+            &TkbForm::N3ValidateandUpdateMetaTags1Click);
     section->addSeparator();
-    connect(section->addAction(QStringLiteral("&Custom Properties")), &QAction::triggered, this,
-            [this] { PageControl1->setCurrentWidget(TabSheet3); }); // CustomMetaTags1Click
+    connect(section->addAction(QStringLiteral("&Custom Properties")), &QAction::triggered, this, &TkbForm::CustomMetaTags1Click);
 
     QMenu *run = MainMenu->addMenu(QStringLiteral("&Run"));
     connect(run->addAction(QStringLiteral("Document Update")), &QAction::triggered, this, &TkbForm::Button34Click);
@@ -568,7 +601,7 @@ void TkbForm::buildMenus()
     connect(help->addAction(QStringLiteral("Contents")), &QAction::triggered, this, &TkbForm::Contents1Click);
     connect(help->addAction(QStringLiteral("Help for Current Page")), &QAction::triggered, this, &TkbForm::HelpforCurrentPage1Click);
     help->addSeparator();
-    connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this, &TkbForm::SpeedButton1Click);
+    connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this, &TkbForm::About1Click);
 }
 
 // ---------------------------------------------------------------- state
@@ -621,6 +654,11 @@ void TkbForm::updateCounter(QPlainTextEdit *memo, QLineEdit *counter)
     // A line break counts two characters, as the text is kept with CR LF.
     counter->setText(QString::number(memoText(memo).size()));
 }
+
+void TkbForm::edit22Change() { updateCounter(edit22, Edit13); }
+void TkbForm::edit1Change() { updateCounter(edit1, Edit14); }
+void TkbForm::ComEditChange() { updateCounter(ComEdit, Edit9); }
+void TkbForm::ComEditKeyUp() { updateCounter(ComEdit, Edit9); }
 
 int TkbForm::helpContext(int pageIndex)
 {
@@ -685,7 +723,8 @@ void TkbForm::readDocument(const QString &path)
 QString TkbForm::runSelFile()
 {
     QFileDialog dialog(this, QStringLiteral("Select File to Load"));
-    dialog.setNameFilter(OfficeFilter);
+    dialog.setObjectName(QStringLiteral("SelFile"));
+    dialog.setNameFilter(qtFilter(OfficeFilter));
     dialog.setDefaultSuffix(QStringLiteral("doc"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!SelFile.FileName.isEmpty())
@@ -698,7 +737,8 @@ QString TkbForm::runSelFile()
 QStringList TkbForm::runSelMult()
 {
     QFileDialog dialog(this, QStringLiteral("Select File(s)  to Load"));
-    dialog.setNameFilter(OfficeFilter);
+    dialog.setObjectName(QStringLiteral("SelMult"));
+    dialog.setNameFilter(qtFilter(OfficeFilter));
     dialog.setDefaultSuffix(QStringLiteral("doc"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setSizeGripEnabled(true);
@@ -713,7 +753,8 @@ QStringList TkbForm::runSelMult()
 QString TkbForm::runFLD()
 {
     QFileDialog dialog(this, QStringLiteral("Open File List"), ProgramFolder() + QStringLiteral("List Temp/"));
-    dialog.setNameFilter(ListFilter);
+    dialog.setObjectName(QStringLiteral("FLD"));
+    dialog.setNameFilter(qtFilter(ListFilter));
     dialog.setDefaultSuffix(QStringLiteral("bdq"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -841,6 +882,10 @@ void TkbForm::SaveOptClick() { PageControl1->setCurrentWidget(TabSheet5); }
 void TkbForm::RzToolbarButton5Click() { PageControl1->setCurrentWidget(TabSheet2); }
 void TkbForm::SpeedButton10Click() { PageControl1->setCurrentWidget(TabSheet5); }
 void TkbForm::RzToolbarButton6Click() { PageControl1->setCurrentWidget(TabSheet3); }
+void TkbForm::N1KeyWordsandDescription1Click() { PageControl1->setCurrentWidget(TabSheet1); }
+void TkbForm::N2WebPageOptions1Click() { PageControl1->setCurrentWidget(TabSheet2); }
+void TkbForm::N3ValidateandUpdateMetaTags1Click() { PageControl1->setCurrentWidget(TabSheet5); }
+void TkbForm::CustomMetaTags1Click() { PageControl1->setCurrentWidget(TabSheet3); }
 
 // ---------------------------------------------------------------- show and update
 
@@ -912,15 +957,15 @@ void TkbForm::spellCheck(QPlainTextEdit *field, QWidget *page)
         return;
     }
     PageControl1->setCurrentWidget(page);
-    std::unique_ptr<SpellChecker> checker;
+    std::unique_ptr<SpellChecker> SpellPlumecast;
     try {
-        checker = std::make_unique<SpellChecker>(SpellChecker::defaultAffixPath(), SpellChecker::defaultDictionaryPath(),
+        SpellPlumecast = std::make_unique<SpellChecker>(SpellChecker::defaultAffixPath(), SpellChecker::defaultDictionaryPath(),
                                                  ProgramFolder() + QStringLiteral("default.udt"));
     } catch (const std::exception &e) {
         reportError(QString::fromStdString(e.what()));
         return;
     }
-    SpellCheckDialog dialog(*checker, text, this);
+    SpellCheckDialog dialog(*SpellPlumecast, text, this);
     dialog.placeBeside(field);
     dialog.exec();
     if (dialog.text() != text)
@@ -930,6 +975,7 @@ void TkbForm::spellCheck(QPlainTextEdit *field, QWidget *page)
 void TkbForm::SpeedButton4Click() { spellCheck(edit22, TabSheet1); }
 void TkbForm::SpeedButton5Click() { spellCheck(edit1, TabSheet1); }
 void TkbForm::ComSpellClick() { spellCheck(ComEdit, TabSheet2); }
+void TkbForm::RzToolbarButton2Click() { spellCheck(ComEdit, TabSheet2); }
 
 void TkbForm::thesaurus(QPlainTextEdit *field)
 {
@@ -946,7 +992,7 @@ void TkbForm::thesaurus(QPlainTextEdit *field)
             + QStringLiteral("This feature requires that you download an additional file. The file is 6.5 megabytes in Size and does not ship with the standard distribution. There is no additional cost.")
             + crcr + QStringLiteral("The file can be located at ") + url + crcr
             + QStringLiteral("If you download this file you must save it to: ") + crcr + QStringLiteral("   ") + ProgramFolder() + crcr;
-        const QString question = QStringLiteral("%1 %2 %3?").arg(QStringLiteral("Information:"), t, QStringLiteral("Do you want to download this file now"));
+        const QString question = QString::asprintf("%s %s %s?", "Information:", qUtf8Printable(t), "Do you want to download this file now");
         if (appMessages().ask(Messages::Kind::Confirmation, question, Messages::Yes | Messages::No) != Messages::No)
             shellOpenUrl(url);
         return;
@@ -958,14 +1004,14 @@ void TkbForm::thesaurus(QPlainTextEdit *field)
         appMessages().information(QStringLiteral("You must select a word to use the Thesaurus"));
         return;
     }
-    std::unique_ptr<Thesaurus> thes;
+    std::unique_ptr<Thesaurus> kwbf;
     try {
-        thes = std::make_unique<Thesaurus>(Thesaurus::defaultIndexPath(), Thesaurus::defaultDataPath());
+        kwbf = std::make_unique<Thesaurus>(Thesaurus::defaultIndexPath(), Thesaurus::defaultDataPath());
     } catch (const std::exception &e) {
         reportError(QString::fromStdString(e.what()));
         return;
     }
-    ThesaurusDialog dialog(*thes, word, this);
+    ThesaurusDialog dialog(*kwbf, word, this);
     if (dialog.exec() == QDialog::Accepted && !dialog.replacement().isEmpty())
         field->textCursor().insertText(dialog.replacement());
 }
@@ -991,22 +1037,32 @@ void TkbForm::SpeedButton1Click()
         AboutBox->exec();
 }
 
-void TkbForm::keyPressEvent(QKeyEvent *event)
+void TkbForm::About1Click() { SpeedButton1Click(); }
+
+bool TkbForm::FormKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && (!focusWidget() || focusWidget() == this)) {
         showHelp(HelpFile, 0, this);
-        return;
+        return true;
     }
-    QDialog::keyPressEvent(event);
+    return false;
+}
+
+bool TkbForm::FormKeyUp(QKeyEvent *event)
+{
+    return FormKeyDown(event); // F1 opens the help again on key up
+}
+
+void TkbForm::keyPressEvent(QKeyEvent *event)
+{
+    if (!FormKeyDown(event))
+        QDialog::keyPressEvent(event);
 }
 
 void TkbForm::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && (!focusWidget() || focusWidget() == this)) {
-        showHelp(HelpFile, 0, this);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
+    if (!FormKeyUp(event))
+        QDialog::keyReleaseEvent(event);
 }
 
 bool TkbForm::eventFilter(QObject *watched, QEvent *event)
@@ -1034,7 +1090,7 @@ bool TkbForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         } else if (event->type() == QEvent::KeyRelease && memo == ComEdit) {
-            updateCounter(ComEdit, Edit9); // ComEditKeyUp
+            ComEditKeyUp();
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -1165,9 +1221,8 @@ void TkbForm::SpeedButton6Click()
     if (safe && QFileInfo(path).isFile()) {
         QString part = name;
         part = part.mid(part.lastIndexOf(QRegularExpression(QStringLiteral("[\\\\/]"))) + 1);
-        const QString question = QStringLiteral("%1 %2 %3?").arg(QStringLiteral("Do you really want to delete the schema: ") + part,
-                                                                 QStringLiteral("\r\rThis Cannot be undone!"),
-                                                                 QStringLiteral("  Continue"));
+        const QString question = QString::asprintf("%s %s %s?", qUtf8Printable(QStringLiteral("Do you really want to delete the schema: ") + part),
+                                                   "\r\rThis Cannot be undone!", "  Continue");
         if (appMessages().ask(Messages::Kind::Confirmation, question, Messages::Yes | Messages::No) == Messages::No)
             return;
         QFile::remove(path);
@@ -1203,6 +1258,8 @@ void TkbForm::btnClearCellsClick()
     if (QTableWidgetItem *item = grid1->item(row, 1))
         item->setText(QString());
 }
+
+void TkbForm::ClearCurrentCell1Click() { btnClearCellsClick(); }
 
 void TkbForm::ClearAllValues1Click()
 {

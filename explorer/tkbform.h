@@ -118,6 +118,16 @@ public Q_SLOTS:
     void RzToolbarButton5Click();
     void SpeedButton10Click();
     void RzToolbarButton6Click();
+    void N1KeyWordsandDescription1Click();
+    void N2WebPageOptions1Click();
+    void N3ValidateandUpdateMetaTags1Click();
+    void CustomMetaTags1Click();
+
+    // Character counters.
+    void edit22Change();
+    void edit1Change();
+    void ComEditChange();
+    void ComEditKeyUp();
 
     // Show and Update.
     void RzToolbarButton1Click();
@@ -127,6 +137,7 @@ public Q_SLOTS:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void ComSpellClick();
+    void RzToolbarButton2Click(); // Special "&Spell Check Comments"
     void SpeedButton17Click();
     void SpeedButton18Click();
     void comthesClick();
@@ -139,6 +150,7 @@ public Q_SLOTS:
     void Contents1Click();
     void HelpforCurrentPage1Click();
     void SpeedButton1Click();
+    void About1Click();
 
     // Custom grid and schemas.
     void scnameClick();
@@ -147,6 +159,7 @@ public Q_SLOTS:
     void RzToolbarButton23Click(); // add row
     void minusbClick();            // delete row
     void btnClearCellsClick();
+    void ClearCurrentCell1Click();
     void ClearAllValues1Click();
     void CheckBox2Click();
     void CheckBox3Click();
@@ -198,6 +211,9 @@ protected:
 private:
     void FormCreate();
     void FormClose();
+    void FormDestroy();
+    bool FormKeyDown(QKeyEvent *event);
+    bool FormKeyUp(QKeyEvent *event);
     void buildMenus();
     QWidget *buildStep1();
     QWidget *buildStep2();
