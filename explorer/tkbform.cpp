@@ -149,6 +149,16 @@ QToolButton *toolButton(const QString &caption, const QString &hint = {})
     return b;
 }
 
+// A page's toolbar button wired to its handler.
+QToolButton *addToolButton(QToolBar *bar, TkbForm *form, const QString &caption, const QString &hint,
+                           void (TkbForm::*slot)())
+{
+    auto *b = toolButton(caption, hint);
+    QObject::connect(b, &QToolButton::clicked, form, slot);
+    bar->addWidget(b);
+    return b;
+}
+
 QComboBox *lookupCombo()
 {
     auto *c = new QComboBox;
@@ -395,11 +405,8 @@ QWidget *TkbForm::buildStep2()
     bar->addWidget(ldefopt);
     bar->addWidget(wdefopt);
     bar->addWidget(btnEditLLists);
-    auto add = [this, bar](const QString &caption, const QString &hint, void (TkbForm::*slot)()) {
-        auto *b = toolButton(caption, hint);
-        connect(b, &QToolButton::clicked, this, slot);
-        bar->addWidget(b);
-        return b;
+    const auto add = [this, bar](const QString &caption, const QString &hint, void (TkbForm::*slot)()) {
+        return addToolButton(bar, this, caption, hint, slot);
     };
     add(QStringLiteral("Clear"), QString(), &TkbForm::SpeedButton7Click);
     add(QStringLiteral("Previous"), QStringLiteral("Previous"), &TkbForm::RzToolbarButton4Click);
@@ -510,11 +517,8 @@ QWidget *TkbForm::buildCustomPage()
     }));
 
     auto *bar = new QToolBar;
-    auto add = [this, bar](const QString &caption, const QString &hint, void (TkbForm::*slot)()) {
-        auto *b = toolButton(caption, hint);
-        connect(b, &QToolButton::clicked, this, slot);
-        bar->addWidget(b);
-        return b;
+    const auto add = [this, bar](const QString &caption, const QString &hint, void (TkbForm::*slot)()) {
+        return addToolButton(bar, this, caption, hint, slot);
     };
     add(QStringLiteral("&Save"), QStringLiteral("Save Schema"), &TkbForm::button38Click)->setObjectName(QStringLiteral("button38"));
     add(QStringLiteral("De&lete"), QStringLiteral("Delete Schema"), &TkbForm::SpeedButton6Click)
@@ -544,11 +548,8 @@ QWidget *TkbForm::buildStep3()
     auto *bar = new QToolBar;
     rblank = new QCheckBox(QStringLiteral("Remove fields marked \"Remove\""));
     bar->addWidget(rblank);
-    auto add = [this, bar](const QString &caption, const QString &hint, void (TkbForm::*slot)()) {
-        auto *b = toolButton(caption, hint);
-        connect(b, &QToolButton::clicked, this, slot);
-        bar->addWidget(b);
-        return b;
+    const auto add = [this, bar](const QString &caption, const QString &hint, void (TkbForm::*slot)()) {
+        return addToolButton(bar, this, caption, hint, slot);
     };
     add(QStringLiteral("Show"), QStringLiteral("Show the properties to be written"), &TkbForm::RzToolbarButton1Click);
     add(QStringLiteral("Previous"), QStringLiteral("Previous"), &TkbForm::RzToolbarButton6Click);

@@ -294,6 +294,18 @@ void moveAside(const QString &path)
         throw writeError(path, QStringLiteral("the damaged file cannot be moved aside (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
+// The value after a re-read of a changed file, copied out under the lock.
+std::optional<Value> freshValue(StoreState &d, const QString &path, const QString &keyPath, const QString &name)
+{
+    QMutexLocker guard(&d.mutex);
+    load(d, path, false);
+    const auto it = d.keys.find(fold(keyPath));
+    if (it == d.keys.end())
+        return std::nullopt;
+    const Value *v = it->second.find(name);
+    return v ? std::optional<Value>(*v) : std::nullopt;
+}
+
 } // namespace
 
 struct SettingsStore::Data : StoreState {};
@@ -425,23 +437,13 @@ bool SettingsStore::valueExists(const QString &keyPath, const QString &name) con
 
 SettingsStore::Type SettingsStore::valueType(const QString &keyPath, const QString &name) const
 {
-    QMutexLocker guard(&d->mutex);
-    load(*d, m_path, false);
-    const auto it = d->keys.find(fold(keyPath));
-    if (it == d->keys.end())
-        return Type::None;
-    const Value *v = it->second.find(name);
+    const std::optional<Value> v = freshValue(*d, m_path, keyPath, name);
     return v ? v->type : Type::None;
 }
 
 std::optional<QString> SettingsStore::readString(const QString &keyPath, const QString &name) const
 {
-    QMutexLocker guard(&d->mutex);
-    load(*d, m_path, false);
-    const auto it = d->keys.find(fold(keyPath));
-    if (it == d->keys.end())
-        return std::nullopt;
-    const Value *v = it->second.find(name);
+    const std::optional<Value> v = freshValue(*d, m_path, keyPath, name);
     if (!v)
         return std::nullopt;
     if (v->type != Type::String)
@@ -451,12 +453,7 @@ std::optional<QString> SettingsStore::readString(const QString &keyPath, const Q
 
 std::optional<int> SettingsStore::readInteger(const QString &keyPath, const QString &name) const
 {
-    QMutexLocker guard(&d->mutex);
-    load(*d, m_path, false);
-    const auto it = d->keys.find(fold(keyPath));
-    if (it == d->keys.end())
-        return std::nullopt;
-    const Value *v = it->second.find(name);
+    const std::optional<Value> v = freshValue(*d, m_path, keyPath, name);
     if (!v)
         return std::nullopt;
     if (v->type != Type::Integer)

@@ -1,3 +1,4 @@
+#include "profilefixture.h"
 #include "profilebuilder/profilefile.h"
 
 #include "explorer/shared/gridtextfile.h"
@@ -12,26 +13,6 @@
 #include <sys/resource.h>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-// A profile as the search window writes one: captions, a multi-line value, commas.
-const QByteArray RealProfile = "2,4\r\ncw 0,150\r\ncw 1,443\r\n"
-                               "0,0,Meta Property \r\n1,0,Search Value\r\n"
-                               "0,1,Author\r\n1,1,Smith\t\bJones, A.\r\n"
-                               "0,2,Keywords\r\n1,2,budget, 2004\r\n"
-                               "1,3,value without a name\r\n";
-
 // Files that grow past `limit` bytes fail to write (as on a full disk), even for root.
 class FileSizeLimit {
 public:
@@ -64,7 +45,7 @@ protected:
 
 TEST_F(ProfileFileTest, ShippedTemplateLoadsAsTwoCaptionedColumns)
 {
-    const QString source = qEnvironmentVariable("BRCT_SOURCE_DIR", QStringLiteral(BRCT_TEST_SOURCE_DIR)) + QStringLiteral("/data/");
+    const QString source = qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/data/");
     EXPECT_EQ(ProfileFile::templatePath(source), source + QStringLiteral("profiles/new"));
     GridModel g(3, 9);
     g.setCell(2, 8, QStringLiteral("left over"));
@@ -82,7 +63,7 @@ TEST_F(ProfileFileTest, ShippedTemplateLoadsAsTwoCaptionedColumns)
 
 TEST_F(ProfileFileTest, OpenThenSaveIsByteExactAndMultiLineValuesComeBackWhole)
 {
-    writeAll(path("real.mdpf"), RealProfile);
+    ASSERT_TRUE(writeAll(path("real.mdpf"), RealProfile));
     GridModel g;
     ASSERT_TRUE(ProfileFile::load(g, path("real.mdpf"), messages));
     EXPECT_EQ(g.cell(1, 1), QStringLiteral("Smith\r\nJones, A."));
@@ -132,7 +113,7 @@ TEST_F(ProfileFileTest, UnreadableProfileLeavesTheGridEmpty)
 
 TEST_F(ProfileFileTest, FailedWriteKeepsTheOldProfile)
 {
-    writeAll(path("old.mdpf"), RealProfile);
+    ASSERT_TRUE(writeAll(path("old.mdpf"), RealProfile));
     GridModel big(2, 40);
     for (int r = 0; r < big.rowCount(); ++r)
         big.setCell(0, r, QStringLiteral("Name %1 with a long enough text").arg(r));

@@ -1,6 +1,7 @@
 #include "explorer/shared/gridtextfile.h"
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "profilefixture.h"
 #include "profilebuilder/profilegrid.h"
 #include "profilebuilder/tmapedit.h"
 
@@ -14,25 +15,6 @@
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-const QByteArray RealProfile = "2,4\r\ncw 0,150\r\ncw 1,443\r\n"
-                               "0,0,Meta Property \r\n1,0,Search Value\r\n"
-                               "0,1,Author\r\n1,1,Smith\t\bJones, A.\r\n"
-                               "0,2,Keywords\r\n1,2,budget, 2004\r\n"
-                               "1,3,value without a name\r\n";
-
 // New then Save: the shipped template swept down to its one blank data row.
 const QByteArray SavedTemplate = "2,2\r\ncw 0,150\r\ncw 1,443\r\n0,0,Meta Property \r\n1,0,Search Value\r\n";
 
@@ -136,7 +118,7 @@ void TestTmapedit::startsEmptyWithItsCommands()
 
 void TestTmapedit::newLoadsTheTemplateAndKeepsTheCaption()
 {
-    writeAll(path("profiles/budget.mdpf"), RealProfile);
+    QVERIFY(writeAll(path("profiles/budget.mdpf"), RealProfile));
     m_opens << path("profiles/budget.mdpf");
     m_win->RzToolbarButton4Click();
     QCOMPARE(m_dialogs, QStringList{QStringLiteral("Open a  Profile|") + path("profiles")});
@@ -172,7 +154,7 @@ void TestTmapedit::newAndOpenThenSaveAreByteExact()
     QCOMPARE(m_win->windowTitle(), QStringLiteral("Profile Builder"));
 
     // A profile from the search window opens and saves unchanged, whatever the window's width.
-    writeAll(path("real.mdpf"), RealProfile);
+    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf");
     m_win->RzToolbarButton4Click();
     m_win->show();
@@ -213,7 +195,7 @@ void TestTmapedit::saveOfCaptionRowOnlyDoesNothing()
 
 void TestTmapedit::failedOpenAndMissingTemplateLeaveTheGridEmpty()
 {
-    writeAll(path("real.mdpf"), RealProfile);
+    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf") << path("gone.mdpf");
     m_win->RzToolbarButton4Click();
     m_win->RzToolbarButton4Click();
@@ -294,7 +276,7 @@ void TestTmapedit::rowCommandsAndKeys()
 {
     m_win->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    writeAll(path("real.mdpf"), RealProfile);
+    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf");
     m_win->RzToolbarButton4Click();
     ProfileGrid *g = m_win->grid();
@@ -345,7 +327,7 @@ void TestTmapedit::clipboardCopiesAndPastesCells()
 {
     m_win->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    writeAll(path("real.mdpf"), RealProfile);
+    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf");
     m_win->RzToolbarButton4Click();
     ProfileGrid *g = m_win->grid();
