@@ -1,4 +1,5 @@
 #include "listbuilder/includelist.h"
+#include "tests/testfiles.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -7,19 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-void writeBytes(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-} // namespace
 
 TEST(IncludeList, MissingFileIsAnEmptyList)
 {
@@ -38,19 +26,19 @@ TEST(IncludeList, LoadsSortedAndSavesCrLf)
 {
     QTemporaryDir tmp;
     const QString path = tmp.path() + "/ext.txt";
-    writeBytes(path, "xls\r\nDoc\r\n\r\nppt");
+    ASSERT_TRUE(putBytes(path, "xls\r\nDoc\r\n\r\nppt"));
     const QStringList list = IncludeList::load(path);
     EXPECT_EQ(list, (QStringList{"", "Doc", "ppt", "xls"}));
     IncludeList::save(path, {"DOC", "", "XLS"});
-    EXPECT_EQ(bytesOf(path), QByteArray("DOC\r\n\r\nXLS\r\n"));
+    EXPECT_EQ(fileBytes(path), QByteArray("DOC\r\n\r\nXLS\r\n"));
     IncludeList::save(path, {});
-    EXPECT_EQ(bytesOf(path), QByteArray());
+    EXPECT_EQ(fileBytes(path), QByteArray());
 }
 
 TEST(IncludeList, ShippedListHoldsTheFourKinds)
 {
     const QString path = QStringLiteral(BRCT_TEST_SOURCE_DIR "/data/List Temp/ext.txt");
-    EXPECT_EQ(bytesOf(path), QByteArray("doc\r\nxls\r\nppt\r\nmdb\r\n"));
+    EXPECT_EQ(fileBytes(path), QByteArray("doc\r\nxls\r\nppt\r\nmdb\r\n"));
 }
 
 TEST(IncludeList, Add)

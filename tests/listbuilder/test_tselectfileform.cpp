@@ -1,4 +1,5 @@
 #include "listbuilder/collectedlist.h"
+#include "tests/testfiles.h"
 #include "listbuilder/tselectfileform.h"
 #include "platform/helpwindow.h"
 #include "platform/messages.h"
@@ -12,19 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-void writeBytes(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-} // namespace
 
 class TestSelectFileForm : public QObject {
     Q_OBJECT
@@ -49,11 +37,11 @@ private slots:
         qputenv("BRCT_PROGRAM_FOLDER", program->path().toUtf8());
         listTemp = program->path() + "/List Temp/";
         QVERIFY(QDir().mkpath(listTemp));
-        writeBytes(listTemp + "ext.txt", "doc\r\nxls\r\n");
+        QVERIFY(putBytes(listTemp + "ext.txt", "doc\r\nxls\r\n"));
         for (const char *d : {"A/S", "A/.hidden"})
             QVERIFY(QDir(docs->path()).mkpath(d));
         for (const char *f : {"A/a.doc", "A/b.txt", "A/c.XLS", "A/S/d.doc", "A/.hidden/e.doc"})
-            writeBytes(docs->path() + "/" + f, "x");
+            QVERIFY(putBytes(docs->path() + "/" + f, "x"));
         messages = RecordingMessages();
         setAppMessages(&messages);
     }
@@ -129,7 +117,7 @@ private slots:
     {
         const QByteArray file = "/docs/a,b.doc\r\n/docs/c;d#e|f.doc\r\n/docs/\"quoted\" g.doc\r\n"
                                 "/docs/tab\there.doc\r\n/docs/\xc3\xa9t\xc3\xa9.doc\r\n";
-        writeBytes(docs->path() + "/in.bdq", file);
+        QVERIFY(putBytes(docs->path() + "/in.bdq", file));
         auto form = makeForm();
         form->chooseLoadFile = [&] { return docs->path() + "/in.bdq"; };
         form->bbLoadClick();
@@ -142,16 +130,16 @@ private slots:
         form->bbSaveClick();
         const QByteArray sorted = "/docs/\"quoted\" g.doc\r\n/docs/a,b.doc\r\n/docs/c;d#e|f.doc\r\n"
                                   "/docs/tab\there.doc\r\n/docs/\xc3\xa9t\xc3\xa9.doc\r\n";
-        QCOMPARE(bytesOf(docs->path() + "/out.bdq"), sorted);
+        QCOMPARE(fileBytes(docs->path() + "/out.bdq"), sorted);
 
         // a second load appends, duplicates included; the save replaces the file
         form->bbLoadClick();
         QCOMPARE(form->collected()->count(), 10);
-        writeBytes(docs->path() + "/in.bdq", "/docs/only.doc");
+        QVERIFY(putBytes(docs->path() + "/in.bdq", "/docs/only.doc"));
         form->Button1Click();
         form->bbLoadClick();
         form->bbSaveClick();
-        QCOMPARE(bytesOf(docs->path() + "/out.bdq"), QByteArray("/docs/only.doc\r\n"));
+        QCOMPARE(fileBytes(docs->path() + "/out.bdq"), QByteArray("/docs/only.doc\r\n"));
         QVERIFY(messages.entries.isEmpty());
     }
 
@@ -198,7 +186,7 @@ private slots:
         form->bbCloseClick();
         QVERIFY(!form->isVisible());
         const QString a = docs->path() + "/A";
-        QCOMPARE(bytesOf(listTemp + "selFiles.lst"), (a + "/a.doc\r\n" + a + "/c.XLS\r\n").toUtf8());
+        QCOMPARE(fileBytes(listTemp + "selFiles.lst"), (a + "/a.doc\r\n" + a + "/c.XLS\r\n").toUtf8());
     }
 
     void includeEditorWorksWithoutExtTxt()
@@ -230,7 +218,7 @@ private slots:
         form->btnDoneClick();
         QVERIFY(!form->findChild<QWidget *>("EditPnl")->isVisibleTo(form.get()));
         QVERIFY(form->findChild<QAction *>("bbLoad")->isEnabled());
-        QCOMPARE(bytesOf(listTemp + "ext.txt"), QByteArray("doc\r\ntxt\r\n"));
+        QCOMPARE(fileBytes(listTemp + "ext.txt"), QByteArray("doc\r\ntxt\r\n"));
         // the refill upper-cases the list in use and filters by it
         QCOMPARE(form->includeList(), (QStringList{"DOC", "TXT"}));
         QCOMPARE(form->explorerFiles(), (QStringList{docs->path() + "/A/a.doc", docs->path() + "/A/b.txt"}));
@@ -245,7 +233,7 @@ private slots:
         form->RzToolbarButton6Click();
         form->RzToolbarButton8Click();
         QCOMPARE(form->includeList(), QStringList{"XLS"});
-        QCOMPARE(bytesOf(listTemp + "ext.txt"), QByteArray("doc\r\nxls\r\n"));
+        QCOMPARE(fileBytes(listTemp + "ext.txt"), QByteArray("doc\r\nxls\r\n"));
         form->bbIncludeClick(); // reopening reads the file again
         QCOMPARE(form->includeList(), (QStringList{"doc", "xls"}));
     }
@@ -280,7 +268,7 @@ private slots:
         QCOMPARE(edit->text(), QString("doc"));
         QTest::keyClick(edit, Qt::Key_Escape); // saves and closes
         QVERIFY(!form->findChild<QWidget *>("EditPnl")->isVisible());
-        QCOMPARE(bytesOf(listTemp + "ext.txt"), QByteArray("doc\r\ntxt\r\n"));
+        QCOMPARE(fileBytes(listTemp + "ext.txt"), QByteArray("doc\r\ntxt\r\n"));
         QVERIFY(messages.entries.isEmpty());
     }
 
@@ -299,7 +287,7 @@ private slots:
     void fileNamesWithLineBreaksAreSkippedAndReported()
     {
         const QString a = docs->path() + "/A";
-        writeBytes(a + "/two\nlines.doc", "x");
+        QVERIFY(putBytes(a + "/two\nlines.doc", "x"));
         auto form = makeForm();
         form->setCurrentFolder(a);
         QCOMPARE(messages.entries.size(), 1);
@@ -308,7 +296,7 @@ private slots:
         QCOMPARE(form->collected()->count(), 3);
         form->chooseSaveFile = [&] { return docs->path() + "/out.bdq"; };
         form->bbSaveClick();
-        QCOMPARE(bytesOf(docs->path() + "/out.bdq").count('\n'), 3);
+        QCOMPARE(fileBytes(docs->path() + "/out.bdq").count('\n'), 3);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/programfolder.h"
+#include "tests/testfiles.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -9,14 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-void putFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-} // namespace
 
 TEST(TextFile, DecodesUtf8AndFallsBackToWindows1252)
 {
@@ -84,7 +77,7 @@ protected:
 TEST_F(AtomicWrite, ReplacesContentKeepsPermissionsLeavesNoTemporary)
 {
     const QString p = path("a.txt");
-    putFile(p, "old contents that are longer");
+    ASSERT_TRUE(putBytes(p, "old contents that are longer"));
     ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0640), 0);
     writeFileAtomic(p, "new");
     EXPECT_EQ(readBinaryFile(p), QByteArray("new"));
@@ -96,7 +89,7 @@ TEST_F(AtomicWrite, ReplacesContentKeepsPermissionsLeavesNoTemporary)
 
 TEST_F(AtomicWrite, WritesThroughASymbolicLink)
 {
-    putFile(path("target.txt"), "old");
+    ASSERT_TRUE(putBytes(path("target.txt"), "old"));
     ASSERT_TRUE(QFile::link(path("target.txt"), path("link.txt")));
     writeFileAtomic(path("link.txt"), "new");
     EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
@@ -106,13 +99,13 @@ TEST_F(AtomicWrite, WritesThroughASymbolicLink)
 TEST_F(AtomicWrite, FailureKeepsTheOldFileAndSaysCannotCreate)
 {
     // A path whose parent is a file, a folder in the way, and a read-only folder.
-    putFile(path("file"), "x");
+    ASSERT_TRUE(putBytes(path("file"), "x"));
     const QString underFile = path("file/child.txt");
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     const QString isFolder = path("sub");
     ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
     const QString inReadOnly = path("ro/keep.txt");
-    putFile(inReadOnly, "precious");
+    ASSERT_TRUE(putBytes(inReadOnly, "precious"));
     ASSERT_EQ(::chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
     const bool root = ::geteuid() == 0; // root writes anywhere
 
@@ -139,7 +132,7 @@ TEST_F(AtomicWrite, ReadOfMissingFileSaysCannotOpen)
     } catch (const FileError &e) {
         EXPECT_EQ(e.text(), "Cannot open file " + path("none.txt"));
     }
-    putFile(path("w.txt"), "caf\xe9");
+    ASSERT_TRUE(putBytes(path("w.txt"), "caf\xe9"));
     EXPECT_EQ(readTextFile(path("w.txt")), QString::fromUtf8("caf\xc3\xa9"));
 }
 

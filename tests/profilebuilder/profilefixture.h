@@ -1,22 +1,12 @@
 #pragma once
 // Files shared by the profile builder's tests.
 #include <QByteArray>
+#include "tests/testfiles.h"
+
 #include <QFile>
 #include <QString>
 
-inline QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // False when the file could not be written.
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // A profile as the search window writes one: captions, a multi-line value, commas.
 inline const QByteArray RealProfile = "2,4\r\ncw 0,150\r\ncw 1,443\r\n"
                                       "0,0,Meta Property \r\n1,0,Search Value\r\n"

@@ -58,19 +58,19 @@ TEST_F(ProfileFileTest, ShippedTemplateLoadsAsTwoCaptionedColumns)
     for (int r = 1; r < g.rowCount(); ++r)
         EXPECT_TRUE(g.cell(0, r).isEmpty() && g.cell(1, r).isEmpty()) << r;
     // Nothing of the previous grid survives, and the template is written back byte for byte.
-    EXPECT_EQ(GridTextFile::encode(g), readAll(ProfileFile::templatePath(source)));
+    EXPECT_EQ(GridTextFile::encode(g), fileBytes(ProfileFile::templatePath(source)));
 }
 
 TEST_F(ProfileFileTest, OpenThenSaveIsByteExactAndMultiLineValuesComeBackWhole)
 {
-    ASSERT_TRUE(writeAll(path("real.mdpf"), RealProfile));
+    ASSERT_TRUE(putBytes(path("real.mdpf"), RealProfile));
     GridModel g;
     ASSERT_TRUE(ProfileFile::load(g, path("real.mdpf"), messages));
     EXPECT_EQ(g.cell(1, 1), QStringLiteral("Smith\r\nJones, A."));
     EXPECT_EQ(g.cell(1, 2), QStringLiteral("budget, 2004"));
 
     ASSERT_TRUE(ProfileFile::save(g, path("copy.mdpf"), messages));
-    EXPECT_EQ(readAll(path("copy.mdpf")), RealProfile);
+    EXPECT_EQ(fileBytes(path("copy.mdpf")), RealProfile);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Profile: ") + path("copy.mdpf") + QStringLiteral(" saved successfully")});
 
     // Read back as the search window reads profiles: the same cells.
@@ -92,7 +92,7 @@ TEST_F(ProfileFileTest, SaveSweepsBlankRowsBeforeWriting)
     g.setCell(0, 4, QStringLiteral("Title"));
     g.setCell(1, 4, QStringLiteral("Report"));
     ASSERT_TRUE(ProfileFile::save(g, path("swept.mdpf"), messages));
-    EXPECT_EQ(readAll(path("swept.mdpf")),
+    EXPECT_EQ(fileBytes(path("swept.mdpf")),
               QByteArray("2,2\r\ncw 0,150\r\ncw 1,443\r\n0,0,Meta Property \r\n1,0,Search Value\r\n"
                          "0,1,Title\r\n1,1,Report\r\n"));
     EXPECT_EQ(g.rowCount(), 2);
@@ -113,7 +113,7 @@ TEST_F(ProfileFileTest, UnreadableProfileLeavesTheGridEmpty)
 
 TEST_F(ProfileFileTest, FailedWriteKeepsTheOldProfile)
 {
-    ASSERT_TRUE(writeAll(path("old.mdpf"), RealProfile));
+    ASSERT_TRUE(putBytes(path("old.mdpf"), RealProfile));
     GridModel big(2, 40);
     for (int r = 0; r < big.rowCount(); ++r)
         big.setCell(0, r, QStringLiteral("Name %1 with a long enough text").arg(r));
@@ -123,7 +123,7 @@ TEST_F(ProfileFileTest, FailedWriteKeepsTheOldProfile)
         saved = ProfileFile::save(big, path("old.mdpf"), messages);
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(readAll(path("old.mdpf")), RealProfile);
+    EXPECT_EQ(fileBytes(path("old.mdpf")), RealProfile);
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Error Saving profile: ") + path("old.mdpf")});
     EXPECT_EQ(messages.entries.first().kind, Messages::Kind::Error);
     EXPECT_EQ(big.cell(0, 39), QStringLiteral("Name 39 with a long enough text")); // the grid keeps its rows

@@ -118,7 +118,7 @@ void TestTmapedit::startsEmptyWithItsCommands()
 
 void TestTmapedit::newLoadsTheTemplateAndKeepsTheCaption()
 {
-    QVERIFY(writeAll(path("profiles/budget.mdpf"), RealProfile));
+    QVERIFY(putBytes(path("profiles/budget.mdpf"), RealProfile));
     m_opens << path("profiles/budget.mdpf");
     m_win->RzToolbarButton4Click();
     QCOMPARE(m_dialogs, QStringList{QStringLiteral("Open a  Profile|") + path("profiles")});
@@ -146,7 +146,7 @@ void TestTmapedit::newAndOpenThenSaveAreByteExact()
     m_saves << path("profiles/fresh.mdpf");
     m_win->RzToolbarButton16Click();
     QCOMPARE(m_dialogs, QStringList{QStringLiteral("Save Profile|") + path("profiles")});
-    QCOMPARE(readAll(path("profiles/fresh.mdpf")), SavedTemplate);
+    QCOMPARE(fileBytes(path("profiles/fresh.mdpf")), SavedTemplate);
     QCOMPARE(m_win->grid()->rowCount(), 1); // the sweep shows in the grid
     QCOMPARE(m_win->statusText(), QStringLiteral("Saved ") + path("profiles/fresh.mdpf"));
     QCOMPARE(m_messages.texts(),
@@ -154,7 +154,7 @@ void TestTmapedit::newAndOpenThenSaveAreByteExact()
     QCOMPARE(m_win->windowTitle(), QStringLiteral("Profile Builder"));
 
     // A profile from the search window opens and saves unchanged, whatever the window's width.
-    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
+    QVERIFY(putBytes(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf");
     m_win->RzToolbarButton4Click();
     m_win->show();
@@ -162,7 +162,7 @@ void TestTmapedit::newAndOpenThenSaveAreByteExact()
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     m_saves << path("again.mdpf");
     m_win->RzToolbarButton16Click();
-    QCOMPARE(readAll(path("again.mdpf")), RealProfile);
+    QCOMPARE(fileBytes(path("again.mdpf")), RealProfile);
 }
 
 void TestTmapedit::saveAddsTheExtensionAndHonoursCancel()
@@ -175,7 +175,7 @@ void TestTmapedit::saveAddsTheExtensionAndHonoursCancel()
 
     m_saves << path("profiles/typed");
     m_win->RzToolbarButton16Click();
-    QCOMPARE(readAll(path("profiles/typed.mdpf")), SavedTemplate);
+    QCOMPARE(fileBytes(path("profiles/typed.mdpf")), SavedTemplate);
     QCOMPARE(m_win->statusText(), QStringLiteral("Saved ") + path("profiles/typed.mdpf"));
 }
 
@@ -195,7 +195,7 @@ void TestTmapedit::saveOfCaptionRowOnlyDoesNothing()
 
 void TestTmapedit::failedOpenAndMissingTemplateLeaveTheGridEmpty()
 {
-    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
+    QVERIFY(putBytes(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf") << path("gone.mdpf");
     m_win->RzToolbarButton4Click();
     m_win->RzToolbarButton4Click();
@@ -250,7 +250,7 @@ void TestTmapedit::typedMultiLineValueRoundTrips()
     QVERIFY(g->findChild<QTextEdit *>());
     m_saves << path("typed.mdpf");
     m_win->RzToolbarButton16Click();
-    QCOMPARE(readAll(path("typed.mdpf")),
+    QCOMPARE(fileBytes(path("typed.mdpf")),
              QByteArray("2,3\r\ncw 0,150\r\ncw 1,443\r\n0,0,Meta Property \r\n1,0,Search Value\r\n"
                         "0,1,Author\r\n1,1,Smith\t\bJones, A.\r\n0,2,X\r\n"));
 
@@ -276,7 +276,7 @@ void TestTmapedit::rowCommandsAndKeys()
 {
     m_win->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
+    QVERIFY(putBytes(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf");
     m_win->RzToolbarButton4Click();
     ProfileGrid *g = m_win->grid();
@@ -327,7 +327,7 @@ void TestTmapedit::clipboardCopiesAndPastesCells()
 {
     m_win->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-    QVERIFY(writeAll(path("real.mdpf"), RealProfile));
+    QVERIFY(putBytes(path("real.mdpf"), RealProfile));
     m_opens << path("real.mdpf");
     m_win->RzToolbarButton4Click();
     ProfileGrid *g = m_win->grid();
@@ -360,7 +360,7 @@ void TestTmapedit::helpPageShipped()
     qputenv("BRCT_PROGRAM_FOLDER", qgetenv("BRCT_BIN_DIR"));
     const QString page = helpPagePath(m_win->helpFile(), 2999);
     QVERIFY2(!page.isEmpty() && QFile::exists(page), qPrintable(page));
-    QVERIFY(readAll(page).contains("Profile Builder"));
+    QVERIFY(fileBytes(page).contains("Profile Builder"));
 }
 
 QTEST_MAIN(TestTmapedit)

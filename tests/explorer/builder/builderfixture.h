@@ -1,6 +1,7 @@
 #pragma once
 // Copies of the real fixture documents in a temporary folder.
 #include <QDir>
+#include "tests/testfiles.h"
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,12 +22,6 @@ inline QString copyFixture(const QTemporaryDir &dir, const QString &name, const 
         return {};
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     return target;
-}
-
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The document's metadata as LibreOffice reads it (flat XML), or empty when soffice is missing.

@@ -1,6 +1,7 @@
 // The explorer window over a temporary registry and folder, its selection rules,
 // file drops, and the progress window driven through its adapter.
 #include "explorer/aboutbox.h"
+#include "tests/testfiles.h"
 #include "explorer/explorerselection.h"
 #include "explorer/filedrop.h"
 #include "explorer/loadform.h"
@@ -40,19 +41,6 @@ Values storedValues(const QString &path)
     for (const QString &name : store.valueNames(key))
         values.insert(name.toLower(), store.readString(key, name).value_or(QStringLiteral("<absent>")));
     return values;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -214,10 +202,10 @@ void TestExplorer::listAndMenuEnabling()
     if (QFile::exists(fixture))
         QVERIFY(QFile::copy(fixture, doc));
     else
-        writeFile(doc, "x");
-    writeFile(dir.filePath("Budget.XLS"), "x");
-    writeFile(dir.filePath(".hidden.ppt"), "x");
-    writeFile(dir.filePath("notes.txt"), "x");
+        QVERIFY(putBytes(doc, "x"));
+    QVERIFY(putBytes(dir.filePath("Budget.XLS"), "x"));
+    QVERIFY(putBytes(dir.filePath(".hidden.ppt"), "x"));
+    QVERIFY(putBytes(dir.filePath("notes.txt"), "x"));
     QVERIFY(QDir(dir.path()).mkdir("sub"));
     const QString sub = dir.filePath("sub");
 
@@ -273,7 +261,7 @@ void TestExplorer::listAndMenuEnabling()
     QCOMPARE(form.list->selection().size(), 2);
 
     // The list follows the disk.
-    writeFile(dir.filePath("late.ppt"), "x");
+    QVERIFY(putBytes(dir.filePath("late.ppt"), "x"));
     QTRY_COMPARE(model->rowCount(root), 5);
 }
 
@@ -387,9 +375,9 @@ void TestExplorer::droppedFilesAskBeforeReplacing()
 {
     QTemporaryDir source, target;
     QVERIFY(source.isValid() && target.isValid());
-    writeFile(source.filePath("new.doc"), "new");
-    writeFile(source.filePath("same.doc"), "dropped");
-    writeFile(target.filePath("same.doc"), "kept");
+    QVERIFY(putBytes(source.filePath("new.doc"), "new"));
+    QVERIFY(putBytes(source.filePath("same.doc"), "dropped"));
+    QVERIFY(putBytes(target.filePath("same.doc"), "kept"));
     QVERIFY(QDir(source.path()).mkdir("folder"));
     const QStringList dropped = {source.filePath("new.doc"), source.filePath("same.doc"), source.filePath("folder")};
 
@@ -397,8 +385,8 @@ void TestExplorer::droppedFilesAskBeforeReplacing()
     m_messages.answers = {Messages::No};
     DropResult result = copyDroppedFiles(dropped, target.path(), m_messages);
     QCOMPARE(result.copied, QStringList{target.filePath("new.doc")});
-    QCOMPARE(readFile(target.filePath("new.doc")), QByteArray("new"));
-    QCOMPARE(readFile(target.filePath("same.doc")), QByteArray("kept"));
+    QCOMPARE(fileBytes(target.filePath("new.doc")), QByteArray("new"));
+    QCOMPARE(fileBytes(target.filePath("same.doc")), QByteArray("kept"));
     QVERIFY(!QFileInfo::exists(target.filePath("folder")));
     QCOMPARE(m_messages.entries.size(), 2); // the question and the note about the folder
     QCOMPARE(m_messages.entries.at(0).kind, Messages::Kind::Confirmation);
@@ -407,19 +395,19 @@ void TestExplorer::droppedFilesAskBeforeReplacing()
     m_messages.entries.clear();
     m_messages.answers = {Messages::Yes};
     result = copyDroppedFiles({source.filePath("same.doc")}, target.path(), m_messages);
-    QCOMPARE(readFile(target.filePath("same.doc")), QByteArray("dropped"));
+    QCOMPARE(fileBytes(target.filePath("same.doc")), QByteArray("dropped"));
 
     // A file dropped on its own folder is not copied onto itself.
     m_messages.entries.clear();
     result = copyDroppedFiles({target.filePath("same.doc")}, target.path(), m_messages);
     QVERIFY(result.copied.isEmpty());
     QVERIFY(m_messages.entries.isEmpty());
-    QCOMPARE(readFile(target.filePath("same.doc")), QByteArray("dropped"));
+    QCOMPARE(fileBytes(target.filePath("same.doc")), QByteArray("dropped"));
 
     // A drop on the list copies into the folder it shows.
     TexpForm form;
     QVERIFY(form.showFolder(target.path()));
-    writeFile(source.filePath("drag.xls"), "drag");
+    QVERIFY(putBytes(source.filePath("drag.xls"), "drag"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(source.filePath("drag.xls"))});
     // Every view style drags and takes drops.
@@ -438,7 +426,7 @@ void TestExplorer::droppedFilesAskBeforeReplacing()
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(viewport, &drop);
     QVERIFY(drop.isAccepted());
-    QCOMPARE(readFile(target.filePath("drag.xls")), QByteArray("drag"));
+    QCOMPARE(fileBytes(target.filePath("drag.xls")), QByteArray("drag"));
     QVERIFY(QFileInfo::exists(source.filePath("drag.xls"))); // copied, not moved
 }
 

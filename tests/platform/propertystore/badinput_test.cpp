@@ -1,5 +1,6 @@
 // Damaged and foreign files: opening fails with a clear error, nothing is written.
 #include "platform/propertystore/compoundfile.h"
+#include "tests/testfiles.h"
 #include "platform/propertystore/propertystore.h"
 
 #include <QFile>
@@ -10,16 +11,9 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 QByteArray sampleDoc()
 {
-    return readAll(qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/tests/fixtures/sample.doc"));
+    return fileBytes(qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/tests/fixtures/sample.doc"));
 }
 
 QByteArray withSummary(const QByteArray &stream)
@@ -86,7 +80,7 @@ TEST(PropertyStoreBadInput, OpenFailsAndNothingIsWritten)
             EXPECT_FALSE(e.text().isEmpty());
             std::fprintf(stderr, "%s: %s\n", c.what, qPrintable(e.text()));
         }
-        EXPECT_EQ(readAll(path), c.bytes);
+        EXPECT_EQ(fileBytes(path), c.bytes);
     }
 }
 
