@@ -149,6 +149,23 @@ QToolButton *toolButton(const QString &caption, const QString &hint = {})
     return b;
 }
 
+// A wizard page: its body row (fields, information panel) above its toolbar.
+struct WizardPage {
+    QWidget *page;
+    QVBoxLayout *outer;
+    QHBoxLayout *body;
+};
+
+WizardPage wizardPage()
+{
+    auto *page = new QWidget;
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(4, 4, 4, 0);
+    auto *body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+    return {page, outer, body};
+}
+
 // A page's toolbar button wired to its handler.
 QToolButton *addToolButton(QToolBar *bar, TkbForm *form, const QString &caption, const QString &hint,
                            void (TkbForm::*slot)())
@@ -249,11 +266,7 @@ void TkbForm::FormCreate()
 
 QWidget *TkbForm::buildStep1()
 {
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(4, 4, 4, 0);
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    const auto [page, outer, body] = wizardPage();
     auto *fieldsBox = new QVBoxLayout;
     body->addLayout(fieldsBox, 1);
 
@@ -332,11 +345,7 @@ QWidget *TkbForm::buildStep1()
 
 QWidget *TkbForm::buildStep2()
 {
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(4, 4, 4, 0);
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    const auto [page, outer, body] = wizardPage();
     auto *left = new QVBoxLayout;
     body->addLayout(left, 1);
 
@@ -419,11 +428,7 @@ QWidget *TkbForm::buildStep2()
 
 QWidget *TkbForm::buildCustomPage()
 {
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(4, 4, 4, 0);
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    const auto [page, outer, body] = wizardPage();
     auto *left = new QVBoxLayout;
     body->addLayout(left, 1);
 
@@ -532,11 +537,7 @@ QWidget *TkbForm::buildCustomPage()
 
 QWidget *TkbForm::buildStep3()
 {
-    auto *page = new QWidget;
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(4, 4, 4, 0);
-    auto *body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    const auto [page, outer, body] = wizardPage();
     TagLines = new QPlainTextEdit;
     body->addWidget(TagLines, 1);
     body->addWidget(infoPanel({
