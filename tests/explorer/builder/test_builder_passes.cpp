@@ -71,10 +71,7 @@ TEST_F(BuilderPasses, ReadFillsFieldsAndNamedRows)
 TEST_F(BuilderPasses, ReadOfUnopenableDocumentReportsOnceAndReleasesReader)
 {
     const QString bad = dir.filePath(QStringLiteral("bad.doc"));
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a compound file");
-    f.close();
+    ASSERT_TRUE(putBytes(bad, "not a compound file"));
     const ReadProperties::Result r = ReadProperties::run(bad, {QStringLiteral("Ratio")}, reader, messages);
     EXPECT_EQ(r.outcome, ReadProperties::Outcome::NotOpened);
     EXPECT_EQ(messages.texts(), QStringList {QStringLiteral("Unable To Open Document - Error SelFile(1)")});
@@ -194,10 +191,7 @@ TEST_F(BuilderPasses, RemovalClearsAndRemovesOnlyWhatIsMarked)
 TEST_F(BuilderPasses, UnopenableAndDatabasePathsAreReportedNotLost)
 {
     const QString bad = dir.filePath(QStringLiteral("bad.doc"));
-    QFile f(bad);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("plain text, not a document");
-    f.close();
+    ASSERT_TRUE(putBytes(bad, "plain text, not a document"));
     const QString mdb = dir.filePath(QStringLiteral("data.mdb"));
     const QString docx = dir.filePath(QStringLiteral("new.docx"));
     BuilderFields fields;
