@@ -1,6 +1,6 @@
 // Batch update of 1,000 document copies through the builder's pass, without a window,
 // beside the time of copying the same files. Counters: documents per second.
-#include "explorer/batchupdate.h"
+#include "explorer/builder/batchupdate.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"

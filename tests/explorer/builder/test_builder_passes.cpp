@@ -1,9 +1,9 @@
 // The builder's read, update and removal passes on copies of real documents, without a window.
 #include "builderfixture.h"
 
-#include "explorer/batchupdate.h"
-#include "explorer/propertyremoval.h"
-#include "explorer/readproperties.h"
+#include "explorer/builder/batchupdate.h"
+#include "explorer/builder/propertyremoval.h"
+#include "explorer/builder/readproperties.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"

@@ -1,5 +1,5 @@
 // Schema rules: the save sweep, the editor choice of a value cell, drop-down value files.
-#include "explorer/builderschemas.h"
+#include "explorer/builder/builderschemas.h"
 #include "explorer/shared/gridmodel.h"
 
 #include <QDir>

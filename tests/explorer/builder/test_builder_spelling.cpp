@@ -1,5 +1,5 @@
 // The builder's spell check and thesaurus on Debian's English dictionaries.
-#include "explorer/spellcheckdialog.h"
+#include "explorer/builder/spellcheckdialog.h"
 #include "platform/spelling.h"
 
 #include <QFile>

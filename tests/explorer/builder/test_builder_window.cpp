@@ -2,8 +2,8 @@
 // listing, the counters, the schema save, and no second pass or closing inside a pass.
 #include "builderfixture.h"
 
-#include "explorer/startup.h"
-#include "explorer/tkbform.h"
+#include "explorer/window/startup.h"
+#include "explorer/builder/tkbform.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 

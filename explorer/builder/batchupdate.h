@@ -1,0 +1,17 @@
+#pragma once
+// The builder's batch update: writes the step fields and the custom rows into every document.
+#include "explorer/builder/builderfields.h"
+#include "explorer/builder/documentpass.h"
+
+class BatchUpdate : public DocumentPass {
+public:
+    BatchUpdate(const BuilderFields &fields, const QList<BuilderRow> &rows, ProgressSink &progress, Messages &messages);
+
+protected:
+    std::optional<QString> writeDocument(PropertyDocument &doc) override;
+    QString completeText() const override;
+
+private:
+    BuilderFields m_fields;
+    QList<BuilderRow> m_rows;
+};

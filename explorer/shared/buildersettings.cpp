@@ -1,0 +1,75 @@
+#include "explorer/shared/buildersettings.h"
+
+#include "platform/settingsstore.h"
+
+QString LookupListAppend;
+QString CurrentVocabulary;
+
+const QString BuilderSettings::KeyPath = QStringLiteral("\\Software\\BRCT\\KOVAMSO");
+
+namespace {
+
+const QString One = QStringLiteral("1");
+
+// An integer left by hand or by another tool is read as its decimal text rather than
+// stopping the builder's creation.
+std::optional<QString> readText(const RegistryKey &key, const QString &name)
+{
+    if (!key.valueExists(name))
+        return std::nullopt;
+    try {
+        return key.readString(name);
+    } catch (const SettingsError &) {
+        if (auto n = key.readInteger(name))
+            return QString::number(*n);
+        return QString();
+    }
+}
+
+QString flag(bool on) { return on ? One : QStringLiteral("0"); }
+
+} // namespace
+
+BuilderOptions BuilderSettings::read(SettingsStore &store)
+{
+    RegistryKey key(store, KeyPath);
+    BuilderOptions o;
+
+    o.lookupListAppend = One;
+    if (auto v = readText(key, QStringLiteral("llist")))
+        o.lookupListAppend = v->isEmpty() ? One : *v;
+
+    if (auto v = readText(key, QStringLiteral("autosize")))
+        o.autoSize = (*v == One);
+
+    o.multiLine = readText(key, QStringLiteral("multiline")).value_or(QString()) == One;
+    o.removeBlank = readText(key, QStringLiteral("rblank")).value_or(QString()) == One;
+    o.protectName = readText(key, QStringLiteral("pname")).value_or(QString()) == One;
+
+    if (auto v = readText(key, QStringLiteral("schema")))
+        o.schema = *v;
+
+    if (auto v = readText(key, QStringLiteral("pvocab")))
+        o.currentVocabulary = *v;
+    else
+        o.currentVocabulary = QStringLiteral("default");
+    return o;
+}
+
+void BuilderSettings::write(SettingsStore &store, const BuilderOptionsState &s)
+{
+    RegistryKey key(store, KeyPath);
+    if (key.valueExists(QStringLiteral("Autosize")))
+        key.writeString(QStringLiteral("Autosize"), flag(s.autoSize));
+    if (key.valueExists(QStringLiteral("rblank")))
+        key.writeString(QStringLiteral("rblank"), flag(s.removeBlank));
+    if (key.valueExists(QStringLiteral("schema")) && !s.schemaText.isEmpty())
+        key.writeString(QStringLiteral("schema"), s.schemaText);
+    if (!s.currentVocabulary.isEmpty())
+        key.writeString(QStringLiteral("pvocab"), s.currentVocabulary);
+    if (key.valueExists(QStringLiteral("multiline")))
+        key.writeString(QStringLiteral("multiline"), flag(s.multiLine));
+    if (key.valueExists(QStringLiteral("pname")))
+        key.writeString(QStringLiteral("pname"), flag(s.protectName));
+    key.writeString(QStringLiteral("llist"), s.lookupListAppend);
+}
