@@ -4,7 +4,8 @@
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWindow>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -75,6 +76,12 @@ void HelpWindow::showContext(const QString &helpFile, int context)
                                .arg(context)
                                .arg(helpFile.toHtmlEscaped()));
     }
+    // An open modal window blocks every window that is not its own, so help is tied to it
+    // (as a transient) to stay usable; with no modal window it stands on its own.
+    QWidget *modal = QApplication::activeModalWidget();
+    winId();
+    if (QWindow *handle = windowHandle())
+        handle->setTransientParent(modal && modal != this ? modal->window()->windowHandle() : nullptr);
     show();
     raise();
     activateWindow();

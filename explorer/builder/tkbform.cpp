@@ -931,7 +931,7 @@ void TkbForm::Button34Click()
     endCellEdit();
     if (!upbf)
         createLongLivedWindows();
-    UpbfProgress progress;
+    UpbfProgress progress(nullptr, this);
     setPassRunning(true);
     const BuilderFields f = fields();
     const QList<BuilderRow> rows = gridRows();

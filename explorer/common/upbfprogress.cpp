@@ -3,10 +3,11 @@
 #include "explorer/common/partsprogressbar.h"
 #include "explorer/common/upbf.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
+#include <QWindow>
 
-UpbfProgress::UpbfProgress(Tupbf *window) : m_window(window) {}
+UpbfProgress::UpbfProgress(Tupbf *window, QWidget *owner) : m_window(window), m_owner(owner) {}
 
 Tupbf *UpbfProgress::window() const
 {
@@ -50,6 +51,16 @@ void UpbfProgress::setBarVisible(bool visible)
 void UpbfProgress::showWindow()
 {
     if (Tupbf *w = window()) {
+        // A transient window stays above its owner; a modal owner would otherwise
+        // cover the progress for the whole pass. The long-lived window keeps its
+        // (absent) parent, so the owner's end never destroys it.
+        QWidget *owner = m_owner ? m_owner : QApplication::activeModalWidget();
+        if (owner && owner->window() != w) {
+            owner->window()->winId();
+            w->winId();
+            if (QWindow *handle = w->windowHandle())
+                handle->setTransientParent(owner->window()->windowHandle());
+        }
         w->show();
         w->raise();
     }
@@ -63,5 +74,5 @@ void UpbfProgress::hideWindow()
 
 void UpbfProgress::processEvents()
 {
-    QCoreApplication::processEvents();
+    QApplication::processEvents();
 }

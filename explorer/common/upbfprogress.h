@@ -2,12 +2,14 @@
 // Drives the progress window upbf from a pass over documents.
 #include "explorer/shared/progresssink.h"
 
+class QWidget;
 class Tupbf;
 
 class UpbfProgress : public ProgressSink {
 public:
-    // nullptr means the program's upbf, looked up on each call.
-    explicit UpbfProgress(Tupbf *window = nullptr);
+    // nullptr means the program's upbf, looked up on each call. `owner` is the window that
+    // runs the pass: the progress window is shown above it, never behind.
+    explicit UpbfProgress(Tupbf *window = nullptr, QWidget *owner = nullptr);
 
     void setCaption(const QString &caption) override;
     void setStatus(const QString &text) override;
@@ -22,4 +24,5 @@ private:
     Tupbf *window() const;
 
     Tupbf *m_window;
+    QWidget *m_owner;
 };

@@ -1,6 +1,8 @@
 #include "platform/application.h"
 #include "platform/help.h"
 #include "platform/helpwindow.h"
+#include <QDialog>
+#include <QWindow>
 #include "platform/messages.h"
 #include "platform/settingsstore.h"
 #include "platform/shellopen.h"
@@ -139,6 +141,23 @@ TEST_F(Desktop, HelpShowsThePageTheIndexOrANotice)
     EXPECT_TRUE(w->browser()->toPlainText().contains("pqfpage.HLP"));
     w->close();
     qunsetenv("BRCT_PROGRAM_FOLDER");
+}
+
+TEST_F(Desktop, HelpStaysUsableWhileAModalWindowIsOpen)
+{
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+    showHelp("fscout.hlp", 1, &modal);
+    HelpWindow *w = HelpWindow::existing();
+    ASSERT_NE(w, nullptr);
+    // Qt blocks input to every window that the modal window is not an ancestor of.
+    EXPECT_TRUE(modal.windowHandle()->isAncestorOf(w->windowHandle(), QWindow::IncludeTransients));
+    modal.hide();
+    showHelp("fscout.hlp", 1); // no modal window: help stands on its own again
+    EXPECT_EQ(w->windowHandle()->transientParent(), nullptr);
+    w->close();
 }
 
 #include "test_desktop.moc"

@@ -22,6 +22,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
+#include <QDialog>
 #include <QToolBar>
 #include <QUrl>
 
@@ -468,6 +470,22 @@ void TestExplorer::progressAdapterDrivesUpbf()
     QCOMPARE(upbf->upb->value(), 0);
     QCOMPARE(upbf->windowTitle(), QString("Verification Complete"));
     progress.hideWindow();
+
+    // Shown for a pass of a modal window, the progress stands above it, and the owner's
+    // end does not take the long-lived window with it.
+    {
+        auto *owner = new QDialog;
+        owner->setModal(true);
+        owner->show();
+        UpbfProgress owned(nullptr, owner);
+        owned.showWindow();
+        QVERIFY(upbf->windowHandle());
+        QCOMPARE(upbf->windowHandle()->transientParent(), owner->windowHandle());
+        owned.hideWindow();
+        delete owner;
+        QVERIFY(upbf);
+        upbf->windowTitle();
+    }
 
     // An empty pass shows an empty bar, not a busy one.
     progress.setTotal(0);
