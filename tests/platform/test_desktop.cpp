@@ -157,7 +157,8 @@ TEST_F(Desktop, HelpStaysUsableWhileAModalWindowIsOpen)
     modal.hide();
     showHelp("fscout.hlp", 1); // no modal window: help stands on its own again
     EXPECT_EQ(w->windowHandle()->transientParent(), nullptr);
-    w->close();
+    delete w; // not left to the static application's exit
+
 }
 
 #include "test_desktop.moc"
