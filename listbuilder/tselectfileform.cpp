@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
+#include "platform/fileicons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +150,7 @@ void TSelectFileForm::buildWindow()
         setCurrentFolder(DriveComboBox1->itemData(index).toString());
     });
     m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setIconProvider(FileIconProvider::shared());
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirModel->setRootPath(QStringLiteral("/"));
     DirectoryListBox1 = new QTreeView;

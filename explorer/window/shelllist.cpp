@@ -2,6 +2,7 @@
 
 #include "explorer/window/filedrop.h"
 #include "platform/messages.h"
+#include "platform/fileicons.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -20,6 +21,7 @@ const QStringList ShellList::nameFilters = {QStringLiteral("*.doc"), QStringLite
 ShellList::ShellList(QWidget *parent) : QStackedWidget(parent)
 {
     m_model = new QFileSystemModel(this);
+    m_model->setIconProvider(FileIconProvider::shared());
     // Without QDir::CaseSensitive the name filters ignore case; folders pass them by AllDirs.
     m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     m_model->setNameFilters(nameFilters);

@@ -12,6 +12,7 @@
 #include "platform/shellopen.h"
 
 #include "explorer/builder/tkbform.h"
+#include "platform/fileicons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +118,7 @@ TexpForm::TexpForm(QWidget *parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 
     shellModel = new QFileSystemModel(this);
+    shellModel->setIconProvider(FileIconProvider::shared());
     shellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     shellModel->setReadOnly(true);
     const QModelIndex fsRoot = shellModel->setRootPath(QDir::rootPath());
