@@ -10,13 +10,14 @@
 
 namespace {
 
+// Never destroyed: Qt's own caches are gone by the time static objects end.
 QApplication &app()
 {
     static int argc = 1;
     static char name[] = "test_platform_fileicons";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    static QApplication *application = new QApplication(argc, argv);
+    return *application;
 }
 
 QImage imageOf(const QIcon &icon, int size) { return icon.pixmap(size, size).toImage(); }
