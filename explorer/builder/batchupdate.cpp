@@ -5,15 +5,6 @@
 
 namespace {
 
-void setBuiltInQuietly(PropertyDocument &doc, const QString &name, const QString &value)
-{
-    try {
-        doc.setBuiltIn(name, value);
-    } catch (const std::exception &) {
-        // a failed built-in write is passed by
-    }
-}
-
 QString failureText(const QString &name, const std::exception &e)
 {
     return QStringLiteral("the custom property \"") + name + QStringLiteral("\" could not be written (")
@@ -30,6 +21,15 @@ BatchUpdate::BatchUpdate(const BuilderFields &fields, const QList<BuilderRow> &r
 {
 }
 
+void BatchUpdate::setBuiltIn(PropertyDocument &doc, const QString &name, const QString &value)
+{
+    try {
+        doc.setBuiltIn(name, value);
+    } catch (const std::exception &e) {
+        builtInNotWritten(doc, name, e);
+    }
+}
+
 QString BatchUpdate::completeText() const
 {
     return QStringLiteral("Update Complete");
@@ -40,7 +40,7 @@ std::optional<QString> BatchUpdate::writeDocument(PropertyDocument &doc)
     const BuilderFields &f = m_fields;
     for (const auto &[name, value] : f.builtInFields())
         if (!value.isEmpty())
-            setBuiltInQuietly(doc, name, value);
+            setBuiltIn(doc, name, value);
 
     for (const auto &[name, value] : f.customFields()) {
         if (value.isEmpty())
@@ -63,7 +63,7 @@ std::optional<QString> BatchUpdate::writeDocument(PropertyDocument &doc)
         if (value.isEmpty())
             continue;
         if (isBuilderBuiltInName(name)) {
-            setBuiltInQuietly(doc, name, value);
+            setBuiltIn(doc, name, value);
             continue;
         }
         try {

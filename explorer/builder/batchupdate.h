@@ -12,6 +12,7 @@ protected:
     QString completeText() const override;
 
 private:
+    void setBuiltIn(PropertyDocument &doc, const QString &name, const QString &value);
     BuilderFields m_fields;
     QList<BuilderRow> m_rows;
 };

@@ -4,6 +4,7 @@
 #include "explorer/shared/listfiles.h"
 #include "explorer/shared/propertynames.h"
 #include "explorer/shared/valuelist.h"
+#include "explorer/shared/vocabularyfiles.h"
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
 
@@ -14,14 +15,15 @@ QString BuilderSchemas::schemasFolder()
     return ProgramFolder() + QStringLiteral("schemas");
 }
 
+// Names match their files without regard to case, as every other name of the builder does.
 QString BuilderSchemas::schemaPath(const QString &name)
 {
-    return schemasFolder() + QLatin1Char('/') + name + QStringLiteral(".pqs");
+    return VocabularyFiles::resolve(schemasFolder(), name + QStringLiteral(".pqs"));
 }
 
 QString BuilderSchemas::fieldTypesPath(const QString &name)
 {
-    return schemasFolder() + QLatin1Char('/') + name + QStringLiteral(".sbf");
+    return VocabularyFiles::resolve(schemasFolder(), name + QStringLiteral(".sbf"));
 }
 
 void BuilderSchemas::listSchemas(QStringList &list)
@@ -84,7 +86,7 @@ QStringList BuilderSchemas::dropDownValues(const QString &fieldName, bool *ok)
     // The name comes from the grid: it must not lead out of the data folder.
     if (fieldName.isEmpty() || !isSafeFileName(fieldName))
         return {};
-    const QString path = ProgramFolder() + QStringLiteral("data/") + fieldName + QStringLiteral(".dat");
+    const QString path = VocabularyFiles::dataFilePath(fieldName);
     if (!QFileInfo(path).isFile())
         return {};
     try {

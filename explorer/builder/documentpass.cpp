@@ -27,7 +27,7 @@ QString section(const QString &heading, const QStringList &paths)
 bool PassReport::clean() const
 {
     return (stop == Stop::None || stop == Stop::NoFiles) && unopened.isEmpty() && notSaved.isEmpty()
-        && notSupported.isEmpty() && notReached.isEmpty();
+        && notSupported.isEmpty() && notReached.isEmpty() && builtInsNotWritten.isEmpty();
 }
 
 QString PassReport::finalText() const
@@ -50,6 +50,8 @@ QString PassReport::finalText() const
     text += section(QStringLiteral("These documents could not be saved and were left as they were:"), notSaved);
     text += section(QStringLiteral("These files are not .doc, .xls or .ppt documents and were not updated:"), notSupported);
     text += section(QStringLiteral("These documents were not updated because the update stopped:"), notReached);
+    text += section(QStringLiteral("These properties could not be written (the rest of each document was saved):"),
+                    builtInsNotWritten);
     return text;
 }
 
@@ -173,8 +175,15 @@ PassReport DocumentPass::run(const QStringList &batchFiles, std::unique_ptr<Prop
     return report;
 }
 
+void DocumentPass::builtInNotWritten(const PropertyDocument &doc, const QString &name, const std::exception &e)
+{
+    m_builtInsNotWritten << doc.path() + QStringLiteral(": ") + name + QStringLiteral(" (")
+            + QString::fromStdString(e.what()) + QLatin1Char(')');
+}
+
 void DocumentPass::finish(PassReport &report, std::unique_ptr<PropertyReader> &reader)
 {
+    report.builtInsNotWritten = m_builtInsNotWritten;
     reader.reset();
     m_progress.processEvents();
     m_progress.setBarVisible(false);

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class Messages;
 class ProgressSink;
@@ -23,6 +24,7 @@ struct PassReport {
     QStringList notSaved;     // written, but saving failed (file left as it was)
     QStringList notSupported; // .mdb and paths of no document kind
     QStringList notReached;   // not tried because the pass stopped
+    QStringList builtInsNotWritten; // "document: property (reason)"; the rest of the document was saved
     // The text and kind of the box at the end of the pass.
     bool clean() const;
     QString finalText() const;
@@ -43,10 +45,13 @@ protected:
     virtual std::optional<QString> writeDocument(PropertyDocument &doc) = 0;
     // Caption and status at the end of the pass.
     virtual QString completeText() const = 0;
+    // A built-in that could not be written is passed by; the report names it at the end.
+    void builtInNotWritten(const PropertyDocument &doc, const QString &name, const std::exception &e);
 
 private:
     void finish(PassReport &report, std::unique_ptr<PropertyReader> &reader);
 
     ProgressSink &m_progress;
     Messages &m_messages;
+    QStringList m_builtInsNotWritten;
 };

@@ -5,14 +5,6 @@
 
 namespace {
 
-void clearBuiltIn(PropertyDocument &doc, const QString &name)
-{
-    try {
-        doc.setBuiltIn(name, QString());
-    } catch (const std::exception &) {
-    }
-}
-
 void removeCustom(PropertyDocument &doc, const QString &name)
 {
     try {
@@ -35,6 +27,15 @@ PropertyRemoval::PropertyRemoval(const BuilderFields &fields, const QList<Builde
 bool PropertyRemoval::isMarked(const QString &value)
 {
     return trimAnsi(value).compare(QLatin1String("remove"), Qt::CaseInsensitive) == 0;
+}
+
+void PropertyRemoval::clearBuiltIn(PropertyDocument &doc, const QString &name)
+{
+    try {
+        doc.setBuiltIn(name, QString());
+    } catch (const std::exception &e) {
+        builtInNotWritten(doc, name, e);
+    }
 }
 
 QString PropertyRemoval::completeText() const

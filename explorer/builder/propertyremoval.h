@@ -17,6 +17,7 @@ protected:
     QString completeText() const override;
 
 private:
+    void clearBuiltIn(PropertyDocument &doc, const QString &name);
     BuilderFields m_fields;
     QList<BuilderRow> m_rows;
 };

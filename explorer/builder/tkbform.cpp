@@ -1167,6 +1167,8 @@ void TkbForm::loadSchema(const QString &name)
                 throw FileError(QStringLiteral("Cannot open file ") + pqs);
             GridModel grid = GridTextFile::fromTable(*grid1);
             grid.clearCells();
+            // Multi-line values stay whole when the grid shows several lines.
+            grid.setMultiLine(CheckBox3->isChecked());
             GridTextFile::loadFromFile(grid, pqs);
             GridTextFile::toTable(grid, *grid1);
             cgrid.clearCells();
@@ -1175,10 +1177,15 @@ void TkbForm::loadSchema(const QString &name)
             applyRowHeights();
             if (CheckBox2->isChecked())
                 grid1->resizeColumnsToContents();
+            m_loadedSchema = name;
             return;
         } catch (const FileError &e) {
-            if (attempt == 1)
+            if (attempt == 1) {
+                // The grid still holds the schema loaded before: the combo names it again,
+                // or a Save would write its rows under the name that failed.
+                scname->setEditText(m_loadedSchema);
                 reportError(e.text());
+            }
         }
     }
 }
@@ -1209,6 +1216,7 @@ void TkbForm::button38Click()
         reportError(e.text());
         return;
     }
+    m_loadedSchema = name;
     scname->clear();
     listSchemas();
     scname->setEditText(name);

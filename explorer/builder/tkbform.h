@@ -233,4 +233,5 @@ private:
     LookupListCombos m_lookups;
     bool m_passRunning = false;
     int m_defaultRowHeight = 21;
+    QString m_loadedSchema; // the schema whose rows grid1 holds; empty for none
 };

@@ -256,7 +256,12 @@ public:
     explicit LockedDocument(std::unique_ptr<PropertyDocument> inner) : m(std::move(inner)) {}
     QString path() const override { return m->path(); }
     QString builtIn(const QString &n) const override { return m->builtIn(n); }
-    void setBuiltIn(const QString &n, const QString &v) override { m->setBuiltIn(n, v); }
+    void setBuiltIn(const QString &n, const QString &v) override
+    {
+        if (n == QLatin1String("Company"))
+            throw PropertyError(QStringLiteral("company locked"));
+        m->setBuiltIn(n, v);
+    }
     QStringList customNames() const override { return m->customNames(); }
     bool hasCustom(const QString &n) const override { return m->hasCustom(n); }
     QString customValue(const QString &n) const override { return m->customValue(n); }
@@ -312,6 +317,27 @@ TEST_F(BuilderPasses, FailedCustomWriteLeavesTheDocumentWholeAndNamesIt)
     EXPECT_EQ(messages.entries.at(0).kind, Messages::Kind::Error);
     EXPECT_TRUE(messages.entries.at(0).text.contains(xls));
     EXPECT_TRUE(messages.entries.at(0).text.contains(QStringLiteral("Locked")));
+}
+
+// A built-in that cannot be written is passed by, but the end of the pass says so: the
+// rest of the document is saved and the box is no clean "Update Complete".
+TEST_F(BuilderPasses, FailedBuiltInWriteIsReportedNotHidden)
+{
+    setPropertyReaderFactory(&LockingReader::factory);
+    BuilderFields fields;
+    fields.title = QStringLiteral("Saved anyway");
+    fields.company = QStringLiteral("Never written");
+    const PassReport report = BatchUpdate(fields, {}, progress, messages).run({xls}, reader);
+    setPropertyReaderFactory(nullptr);
+
+    EXPECT_EQ(report.updated, QStringList {xls});
+    ASSERT_EQ(report.builtInsNotWritten.size(), 1);
+    EXPECT_TRUE(report.builtInsNotWritten.at(0).startsWith(xls + QStringLiteral(": Company")));
+    EXPECT_FALSE(report.clean());
+    EXPECT_EQ(open(xls)->builtIn(QStringLiteral("Title")), QStringLiteral("Saved anyway"));
+    ASSERT_EQ(messages.entries.size(), 1);
+    EXPECT_EQ(messages.entries.at(0).kind, Messages::Kind::Warning);
+    EXPECT_TRUE(messages.entries.at(0).text.contains(QStringLiteral("Company")));
 }
 
 TEST(RemovalMarker, Cases)

@@ -80,6 +80,15 @@ TEST(BuilderSchemas, DropDownValuesComeFromDataFolderOnly)
     EXPECT_FALSE(ok);
     BuilderSchemas::dropDownValues(QStringLiteral("../data/Status"), &ok);
     EXPECT_FALSE(ok);
+    // Field and schema names find their files whatever the case, as every builder name does.
+    EXPECT_EQ(BuilderSchemas::dropDownValues(QStringLiteral("STATUS"), &ok).size(), 2);
+    EXPECT_TRUE(ok);
+    QDir(dir.path()).mkpath(QStringLiteral("schemas"));
+    QFile pqs(dir.filePath(QStringLiteral("schemas/Records.pqs")));
+    ASSERT_TRUE(pqs.open(QIODevice::WriteOnly));
+    pqs.close();
+    EXPECT_EQ(BuilderSchemas::schemaPath(QStringLiteral("records")), dir.filePath(QStringLiteral("schemas/Records.pqs")));
+    EXPECT_EQ(BuilderSchemas::schemaPath(QStringLiteral("new")), dir.filePath(QStringLiteral("schemas/new.pqs")));
     qunsetenv("BRCT_PROGRAM_FOLDER");
 }
 

@@ -198,6 +198,36 @@ private Q_SLOTS:
         QCOMPARE(other.grid1->rowCount(), 4); // the rows stay
     }
 
+    // A schema loads whole into a multi-line grid; a failed load leaves the combo naming the
+    // rows the grid still holds, so a Save cannot write them under the failed name.
+    void schemaLoadKeepsLinesAndNamesWhatIsShown()
+    {
+        TkbForm form;
+        form.grid1->setRowCount(1);
+        setCell(form.grid1, 1, 0, QStringLiteral("Notes"));
+        setCell(form.grid1, 1, 1, QStringLiteral("first\r\nsecond"));
+        form.CheckBox3->setChecked(true);
+        form.scname->setEditText(QStringLiteral("lines"));
+        form.button38Click();
+
+        TkbForm multi;
+        multi.CheckBox3->setChecked(true);
+        multi.scname->setEditText(QStringLiteral("lines"));
+        multi.loadSchema(QStringLiteral("lines"));
+        QCOMPARE(cell(multi.grid1, 1, 1), QStringLiteral("first\r\nsecond"));
+        TkbForm single;
+        single.loadSchema(QStringLiteral("LINES")); // any case finds the file
+        QCOMPARE(cell(single.grid1, 1, 1), QStringLiteral("first"));
+
+        m_messages.entries.clear();
+        multi.scname->setEditText(QStringLiteral("../outside"));
+        multi.loadSchema(QStringLiteral("../outside"));
+        QCOMPARE(m_messages.entries.size(), 1);
+        QCOMPARE(multi.scname->currentText(), QStringLiteral("lines"));
+        QCOMPARE(cell(multi.grid1, 1, 0), QStringLiteral("Notes"));
+        QFile::remove(m_program.filePath(QStringLiteral("schemas/lines.pqs")));
+    }
+
     void noSecondPassOrClosingInsideAPass()
     {
         QTemporaryDir dir;
