@@ -3,6 +3,7 @@
 #include "explorer/builder/defaultsfiles.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "platform/plaintext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,7 +29,7 @@ SummaryDefaults gather(const SummaryFieldWidgets &f)
     v.subject = f.subject->text();
     v.company = f.company->currentText();
     v.author = f.author->currentText();
-    v.comments = f.comments->toPlainText();
+    v.comments = plainTextOf(f.comments->document());
     v.copyright = f.copyright->currentText();
     v.language = f.language->currentText();
     v.documentNumber = f.documentNumber->text();
@@ -77,8 +78,8 @@ void writeStep1(const QPlainTextEdit *keywords, const QPlainTextEdit *descriptio
     {
         WaitCursor wait;
         try {
-            DefaultsFiles::writeMemo(DefaultsFiles::keywordsPath(), keywords->toPlainText());
-            DefaultsFiles::writeMemo(DefaultsFiles::descriptionPath(), description->toPlainText());
+            DefaultsFiles::writeMemo(DefaultsFiles::keywordsPath(), plainTextOf(keywords->document()));
+            DefaultsFiles::writeMemo(DefaultsFiles::descriptionPath(), plainTextOf(description->document()));
         } catch (const FileError &) {
             ok = false;
         }

@@ -27,6 +27,7 @@
 #include "platform/shellopen.h"
 #include "platform/spelling.h"
 #include "platform/textfile.h"
+#include "platform/plaintext.h"
 
 #include <algorithm>
 #include <QAbstractItemDelegate>
@@ -102,8 +103,7 @@ QString qtFilter(const QString &stored)
 // The memos hold lines joined by CR LF, as the documents and defaults files keep them.
 QString memoText(const QPlainTextEdit *memo)
 {
-    QString text = memo->toPlainText();
-    text.replace(QChar(0x2028), QLatin1Char('\n'));
+    QString text = plainTextOf(memo->document());
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
 }

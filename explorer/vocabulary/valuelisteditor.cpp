@@ -4,6 +4,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "platform/plaintext.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -52,9 +53,16 @@ void ValueListEditor::buildLayout(QWidget *chooser)
     layout->addWidget(terms1, 1);
 }
 
-QStringList ValueListEditor::values() const { return splitLines(terms1->toPlainText()); }
+QStringList ValueListEditor::values() const { return splitLines(plainTextOf(terms1->document())); }
 
-void ValueListEditor::setValues(const QStringList &values) { terms1->setPlainText(values.join(QLatin1Char('\n'))); }
+void ValueListEditor::setValues(const QStringList &values)
+{
+    // A last blank value needs a line end of its own, or reading the lines back drops it.
+    QString text = values.join(QLatin1Char('\n'));
+    if (!values.isEmpty() && values.last().isEmpty())
+        text += QLatin1Char('\n');
+    terms1->setPlainText(text);
+}
 
 void ValueListEditor::loadValues(const QString &path) { setValues(ValueList::read(path)); }
 

@@ -228,6 +228,14 @@ private Q_SLOTS:
         QFile::remove(m_program.filePath(QStringLiteral("schemas/lines.pqs")));
     }
 
+    void memosKeepNoBreakSpacesAndLines()
+    {
+        TkbForm form;
+        const QString keywords = QStringLiteral("one\u00a0word\r\nsecond line");
+        form.edit22->setPlainText(QStringLiteral("one\u00a0word\nsecond line"));
+        QCOMPARE(form.fields().keywords, keywords);
+    }
+
     void noSecondPassOrClosingInsideAPass()
     {
         QTemporaryDir dir;

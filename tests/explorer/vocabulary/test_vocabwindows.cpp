@@ -312,6 +312,27 @@ private slots:
         QCOMPARE(pf->read(QStringLiteral("lists/Region.txt")), QByteArray("Legal\r\n"));
     }
 
+    // What the file holds, the editor shows and saves back unchanged: blank lines at the end,
+    // leading and trailing blanks, and no-break spaces.
+    void listEditorSavesTheFileAsItWasLoaded_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("trailing blank line") << QByteArray("a\r\nb\r\n\r\n");
+        QTest::newRow("two trailing blanks") << QByteArray("a\r\n\r\n\r\n");
+        QTest::newRow("only a blank") << QByteArray("\r\n");
+        QTest::newRow("no-break space") << QByteArray("Caf\xc3\xa9\xc2\xa0Noir\r\n");
+        QTest::newRow("blanks kept") << QByteArray("  x \r\n\r\ny\r\n");
+    }
+    void listEditorSavesTheFileAsItWasLoaded()
+    {
+        QFETCH(QByteArray, file);
+        pf->write(QStringLiteral("lists/Region.txt"), file);
+        TSrchFrm ed;
+        ed.ComboBox1->setEditText(QStringLiteral("Region"));
+        ed.RzToolbarButton1Click();
+        QCOMPARE(pf->read(QStringLiteral("lists/Region.txt")), file);
+    }
+
     void selectorFillsTheSubjectAndRemembersTheVocabulary()
     {
         pf->write(QStringLiteral("lists/default.bstf"), "Science\r\n\tPhysics\r\n\t\tOptics\r\n");
