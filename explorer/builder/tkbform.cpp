@@ -1069,7 +1069,12 @@ void TkbForm::keyReleaseEvent(QKeyEvent *event)
 
 bool TkbForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+    // Only a move to another field of the builder ends a typed value: a pop-up, or another
+    // window taking the focus, leaves it half-typed and out of the shared list.
+    const auto focusReason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)->reason()
+                                                               : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && focusReason != Qt::PopupFocusReason
+        && focusReason != Qt::ActiveWindowFocusReason) {
         if (watched == edit3)
             edit3Exit();
         else if (watched == Edit6)

@@ -25,9 +25,9 @@ class TestVocabBuilder : public QObject {
     std::unique_ptr<ProgramFolderFixture> pf;
     RecordingMessages rec;
 
-    void leave(QComboBox *combo)
+    void leave(QComboBox *combo, Qt::FocusReason reason = Qt::TabFocusReason)
     {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QFocusEvent out(QEvent::FocusOut, reason);
         QCoreApplication::sendEvent(combo, &out);
     }
 
@@ -86,8 +86,13 @@ private slots:
         form.Edit6->setEditText(QStringLiteral("ACME"));
         leave(form.Edit6);
         QCOMPARE(pf->read(QStringLiteral("lists/company.txt")), QByteArray("Zeta\r\nacme\r\n"));
+        form.Edit6->setEditText(QStringLiteral("Bet"));
+        // Another window taking the focus is no move to another field: the half-typed
+        // value is not added.
+        leave(form.Edit6, Qt::ActiveWindowFocusReason);
+        QCOMPARE(pf->read(QStringLiteral("lists/company.txt")), QByteArray("Zeta\r\nacme\r\n"));
         form.Edit6->setEditText(QStringLiteral("Beta"));
-        leave(form.Edit6);
+        leave(form.Edit6, Qt::MouseFocusReason);
         QCOMPARE(pf->read(QStringLiteral("lists/company.txt")), QByteArray("acme\r\nBeta\r\nZeta\r\n"));
         QVERIFY(rec.entries.isEmpty());
     }
