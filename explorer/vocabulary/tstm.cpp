@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -170,13 +171,22 @@ Tstm::Tstm(QWidget *parent) : QDialog(parent)
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { refreshStatus(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { refreshStatus(); });
     // An accepted edit commits before the editor closes; act once it has closed.
-    connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] { m_editCommitted = true; });
+    // An edit ended by a click on another node commits after the current node has moved
+    // on: the edited node is the one whose text the commit set, not the current one.
+    connect(TreeView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { m_lastChanged = item; });
+    connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this] {
+        m_editCommitted = true;
+        m_editedItem = m_lastChanged;
+    });
     connect(TreeView1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this] {
                 if (!m_editCommitted)
                     return;
                 m_editCommitted = false;
-                TreeView1Edited(TreeView1->currentItem());
+                QTreeWidgetItem *edited = m_editedItem;
+                m_editedItem = m_lastChanged = nullptr;
+                if (edited && holds(edited))
+                    TreeView1Edited(edited);
             },
             Qt::QueuedConnection);
 
@@ -402,10 +412,22 @@ void Tstm::DeleteClick()
     refreshStatus();
 }
 
+bool Tstm::holds(const QTreeWidgetItem *item) const
+{
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        if (*it == item)
+            return true;
+    return false;
+}
+
 void Tstm::TreeView1Edited(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    // Leading blanks and TABs would read back as a deeper level of the tree.
+    const QString term = trimLeftAnsi(item->text(0));
+    if (term != item->text(0))
+        item->setText(0, term);
     setChanged(true);
     if (Autosort1->isChecked()) {
         sortTree(item->parent(), false);

@@ -51,6 +51,7 @@ public:
     void AboutClick();
     // The user accepted an in-place edit of `item`.
     void TreeView1Edited(QTreeWidgetItem *item);
+    bool holds(const QTreeWidgetItem *item) const;
 
     // Yes saves (and stops when saving does not happen), No goes on, Cancel stops.
     bool savePrompt();
@@ -72,4 +73,6 @@ private:
 
     bool m_shown = false;
     bool m_editCommitted = false;
+    QTreeWidgetItem *m_lastChanged = nullptr; // the node whose text the last edit set
+    QTreeWidgetItem *m_editedItem = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "vocabtestutil.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -171,6 +172,44 @@ private slots:
         QVERIFY(!stm.changed());
         stm.Save1Click();
         QCOMPARE(pf->read(QStringLiteral("lists/fruit.bstf")), QByteArray("apple\r\nbanana\r\ncherry\r\n"));
+    }
+
+    // An edit ended by a click on a node of another branch sorts the edited node's branch;
+    // a term typed with leading blanks or a TAB stays at its level.
+    void managerAutosortSortsTheEditedBranch()
+    {
+        pf->write(QStringLiteral("lists/t.bstf"), "A\r\n\tzeta\r\n\tmid\r\nB\r\n\tyew\r\n\tash\r\n");
+        Tstm stm;
+        stm.chooseOpenFile = [this](const Tstm::FileDialog &) { return pf->path(QStringLiteral("lists/t.bstf")); };
+        stm.show(); // showing starts a new tree
+        stm.Open1Click();
+        stm.Autosort1->setChecked(true);
+        QTreeWidgetItem *a = stm.TreeView1->topLevelItem(0);
+        QTreeWidgetItem *b = stm.TreeView1->topLevelItem(1);
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(topTexts(*stm.TreeView1), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        QCOMPARE(b->childCount(), 2);
+        QTreeWidgetItem *edited = a->child(0);
+        QCOMPARE(edited->text(0), QStringLiteral("zeta"));
+        stm.TreeView1->setCurrentItem(edited);
+        // What a click on a node of the other branch does to an open edit: the editor loses
+        // the focus, the delegate commits its text into the node and closes it, then the
+        // click makes the other node current, and then queued work runs.
+        auto *editor = new QLineEdit(stm.TreeView1->viewport());
+        QAbstractItemDelegate *delegate = stm.TreeView1->itemDelegate();
+        edited->setText(0, QStringLiteral(" \talpha"));
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        stm.TreeView1->setCurrentItem(b->child(0));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(a->child(0)->text(0), QStringLiteral("alpha"));
+        QCOMPARE(a->child(1)->text(0), QStringLiteral("mid"));
+        QCOMPARE(b->child(0)->text(0), QStringLiteral("yew")); // the other branch untouched
+        QVERIFY(stm.changed());
+        stm.chooseSaveFile = [this](const Tstm::FileDialog &) { return pf->path(QStringLiteral("lists/t.bstf")); };
+        QVERIFY(stm.Save1Click());
+        QCOMPARE(pf->read(QStringLiteral("lists/t.bstf")), QByteArray("A\r\n\talpha\r\n\tmid\r\nB\r\n\tyew\r\n\tash\r\n"));
     }
 
     void managerStatusFollowsFullDescription()
