@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -33,6 +34,7 @@ QString cell(const QTableWidget *grid, int row, int col)
 TkbForm *g_form = nullptr;
 int g_opened = 0;
 bool g_visibleInside = false;
+bool g_pagesEnabledInside = true;
 
 class ReentrantReader : public PropertyReader {
 public:
@@ -43,6 +45,7 @@ public:
             g_form->Button34Click();
             g_form->close();
             g_visibleInside = g_form->isVisible();
+            g_pagesEnabledInside = g_form->PageControl1->isEnabled() || g_form->MainMenu->isEnabled();
         }
         setPropertyReaderFactory(nullptr);
         auto doc = createPropertyReader()->getdocumentproperties(path);
@@ -252,11 +255,57 @@ private Q_SLOTS:
         g_form = nullptr;
         QCOMPARE(g_opened, 1);
         QVERIFY(g_visibleInside);
+        QVERIFY(!g_pagesEnabledInside); // the user could not reach a command during the pass
         QVERIFY(!form.passRunning());
         QVERIFY(form.PageControl1->isEnabled());
         QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Update Complete")});
         QCOMPARE(createPropertyReader()->getdocumentproperties(doc)->builtIn(QStringLiteral("Title")),
                  QStringLiteral("From the window"));
+    }
+
+    // The window's own Update, with and without the "remove" box, on real documents: a custom
+    // row lands in a document that had no custom properties, a read-only document is left as
+    // it is and named at the end, and the removal takes away what the update wrote.
+    void updateAndRemovalThroughTheWindow()
+    {
+        QTemporaryDir dir;
+        const QString xls = copyFixture(dir, QStringLiteral("nocustom.xls"));
+        const QString doc = copyFixture(dir, QStringLiteral("sample.doc"));
+        const QString locked = copyFixture(dir, QStringLiteral("sample.ppt"), QStringLiteral("locked.ppt"));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QByteArray lockedBytes = fileBytes(locked);
+        QVERIFY(!createPropertyReader()->getdocumentproperties(xls)->hasCustom(QStringLiteral("Project")));
+
+        TkbForm form;
+        form.BatchFiles = {xls, doc, locked};
+        form.grid1->setRowCount(1);
+        setCell(form.grid1, 1, 0, QStringLiteral("Project"));
+        setCell(form.grid1, 1, 1, QStringLiteral("Apollo"));
+        form.Edit2->setText(QStringLiteral("Batch title"));
+        form.rblank->setChecked(false);
+        form.Button34Click();
+        QCOMPARE(m_messages.entries.size(), 1);
+        QCOMPARE(m_messages.entries.at(0).kind, Messages::Kind::Warning);
+        QVERIFY(m_messages.entries.at(0).text.contains(locked));
+        for (const QString &path : {xls, doc}) {
+            auto written = createPropertyReader()->getdocumentproperties(path);
+            QCOMPARE(written->customValue(QStringLiteral("Project")), QStringLiteral("Apollo"));
+            QCOMPARE(written->builtIn(QStringLiteral("Title")), QStringLiteral("Batch title"));
+        }
+        QCOMPARE(fileBytes(locked), lockedBytes);
+
+        m_messages.entries.clear();
+        setCell(form.grid1, 1, 1, QStringLiteral("remove"));
+        form.Edit2->setText(QStringLiteral("Remove"));
+        form.rblank->setChecked(true);
+        form.Button34Click();
+        for (const QString &path : {xls, doc}) {
+            auto removed = createPropertyReader()->getdocumentproperties(path);
+            QVERIFY(!removed->hasCustom(QStringLiteral("Project")));
+            QCOMPARE(removed->builtIn(QStringLiteral("Title")), QString());
+        }
+        QCOMPARE(fileBytes(locked), lockedBytes);
+        form.rblank->setChecked(false);
     }
 
 private:
