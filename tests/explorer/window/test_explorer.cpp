@@ -1,6 +1,8 @@
 // The explorer window over a temporary registry and folder, its selection rules,
 // file drops, and the progress window driven through its adapter.
 #include "explorer/common/aboutbox.h"
+#include "explorer/builder/tkbform.h"
+#include "platform/propertystore/propertystore.h"
 #include "tests/testfiles.h"
 #include "explorer/window/explorerselection.h"
 #include "explorer/window/filedrop.h"
@@ -22,6 +24,10 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QWindow>
 #include <QDialog>
 #include <QToolBar>
@@ -66,6 +72,7 @@ private slots:
     void builderOpeningCases();
     void droppedFilesAskBeforeReplacing();
     void progressAdapterDrivesUpbf();
+    void propertiesCommandOpensTheBuilder();
 
 private:
     QString m_registry; // the BRCT_REGISTRY file, removed before each test
@@ -497,6 +504,63 @@ void TestExplorer::progressAdapterDrivesUpbf()
     UpbfProgress orphan;
     orphan.setStatus("no window"); // a pass without the window goes on
     orphan.step();
+}
+
+// The explorer's own Properties command: one document is read into the builder's fields,
+// several become its batch; the builder runs modally and is gone afterwards.
+void TestExplorer::propertiesCommandOpensTheBuilder()
+{
+    QTemporaryDir dir;
+    const QString fixtures = qEnvironmentVariable("BRCT_SOURCE_DIR") + "/tests/fixtures/";
+    const QString doc = dir.filePath("report.doc");
+    const QString xls = dir.filePath("sheet.xls");
+    QVERIFY(QFile::copy(fixtures + "sample.doc", doc));
+    QVERIFY(QFile::copy(fixtures + "sample.xls", xls));
+    const QString title = createPropertyReader()->getdocumentproperties(doc)->builtIn("Title");
+    QVERIFY(!title.isEmpty());
+
+    TexpForm form;
+    QVERIFY(form.showFolder(dir.path()));
+    QTRY_COMPARE(form.list->model()->rowCount(form.list->iconView()->rootIndex()), 2);
+
+    struct Seen {
+        bool opened = false;
+        QString title;
+        QStringList batch;
+    };
+    const auto run = [&form](const QStringList &selected) {
+        form.list->iconView()->selectionModel()->clear();
+        for (const QString &path : selected)
+            if (!form.list->selectPath(path, true))
+                return Seen{};
+        auto seen = std::make_shared<Seen>();
+        // The read lets events run before the modal run starts: wait for the modal builder.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &form, [seen, &poll] {
+            auto *builder = qobject_cast<TkbForm *>(QApplication::activeModalWidget());
+            if (!builder)
+                return;
+            poll.stop();
+            seen->opened = true;
+            seen->title = builder->Edit2->text();
+            seen->batch = builder->BatchFiles;
+            builder->close();
+        });
+        poll.start(10);
+        form.RzToolbarButton2Click();
+        return *seen;
+    };
+
+    const Seen one = run({doc});
+    QVERIFY(one.opened);
+    QCOMPARE(one.title, title);
+    QCOMPARE(one.batch, QStringList({doc})); // the read document is the batch of one
+
+    const Seen two = run({doc, xls});
+    QVERIFY(two.opened);
+    QVERIFY(two.title.isEmpty());
+    QCOMPARE(two.batch, QStringList({doc, xls}));
+    QVERIFY(!form.findChild<TkbForm *>()); // destroyed after its run
 }
 
 QTEST_MAIN(TestExplorer)
