@@ -74,18 +74,30 @@ void CollectedList::mergeIn(QStringList fresh)
         return;
     std::vector<Keyed> added = keyed(fresh);
     std::stable_sort(added.begin(), added.end());
-    const std::vector<Keyed> held = keyed(m_paths);
-    QStringList merged;
-    merged.reserve(m_paths.size() + fresh.size());
-    auto a = held.cbegin(), b = added.cbegin();
-    while (a != held.cend() || b != added.cend()) {
-        if (b == added.cend() || (a != held.cend() && !(*b < *a)))
-            merged.append((a++)->path);
-        else
-            merged.append((b++)->path);
+    const qsizetype total = m_paths.size() + qsizetype(added.size());
+    QStringList paths, keys;
+    paths.reserve(total);
+    keys.reserve(total);
+    qsizetype a = 0;
+    auto b = added.begin();
+    const auto heldFirst = [&] {
+        const QString &key = m_keys.at(a);
+        return key != b->key ? key < b->key : !(b->path < m_paths.at(a));
+    };
+    while (a < m_paths.size() || b != added.end()) {
+        if (b == added.end() || (a < m_paths.size() && heldFirst())) {
+            paths.append(m_paths.at(a));
+            keys.append(m_keys.at(a));
+            ++a;
+        } else {
+            paths.append(std::move(b->path));
+            keys.append(std::move(b->key));
+            ++b;
+        }
     }
     beginResetModel();
-    m_paths = std::move(merged);
+    m_paths = std::move(paths);
+    m_keys = std::move(keys);
     endResetModel();
 }
 
@@ -103,8 +115,9 @@ void CollectedList::removeRowsAt(QList<int> rows)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         return;
-    QStringList kept;
+    QStringList kept, keptKeys;
     kept.reserve(m_paths.size() - rows.size());
+    keptKeys.reserve(m_paths.size() - rows.size());
     auto next = rows.cbegin();
     for (int i = 0; i < m_paths.size(); ++i) {
         if (next != rows.cend() && *next == i) {
@@ -115,9 +128,11 @@ void CollectedList::removeRowsAt(QList<int> rows)
             continue;
         }
         kept.append(m_paths.at(i));
+        keptKeys.append(m_keys.at(i));
     }
     beginResetModel();
     m_paths = std::move(kept);
+    m_keys = std::move(keptKeys);
     endResetModel();
 }
 
@@ -125,6 +140,7 @@ void CollectedList::clear()
 {
     beginResetModel();
     m_paths.clear();
+    m_keys.clear();
     m_held.clear();
     endResetModel();
 }

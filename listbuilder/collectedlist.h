@@ -35,5 +35,6 @@ private:
     void mergeIn(QStringList fresh);
 
     QStringList m_paths;
+    QStringList m_keys;         // m_paths case-folded, folded once when a path comes in
     QHash<QString, int> m_held; // path -> how many entries hold it
 };

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -137,8 +136,6 @@ TEST_F(WalkTree, NamesWithLineBreaksAreLeftOutAndReported)
 
 TEST_F(WalkTree, SubfolderWithoutAccessCountsAsFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root enters every folder";
     ASSERT_TRUE(QDir(root).mkdir("locked.doc"));
     ASSERT_EQ(chmod(QFile::encodeName(root + "/locked.doc").constData(), 0), 0);
     QStringList include{"DOC"}, out;
