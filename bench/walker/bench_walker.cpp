@@ -1,0 +1,210 @@
+// The folder walk over 100,000 files, synchronous and on its worker thread; how long the
+// receiving thread's event loop stalls while the hits come in; how long a stop takes; and the
+// list builder's cost per file at 10,000 and at 100,000 files.
+#include "listbuilder/collectedlist.h"
+#include "listbuilder/filecollector.h"
+#include "platform/folderwalker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+constexpr int TopFolders = 10, FilesPerFolder = 500;
+
+// root/topT/subS/ with FilesPerFolder files each; a third of them .txt, names in mixed case.
+QString makeTree(const QString &root, int files)
+{
+    const int subFolders = files / (TopFolders * FilesPerFolder);
+    for (int t = 0; t < TopFolders; ++t) {
+        for (int s = 0; s < subFolders; ++s) {
+            const QString dir = root + QStringLiteral("/Top%1/sub%2").arg(t).arg(s);
+            QDir().mkpath(dir);
+            for (int f = 0; f < FilesPerFolder; ++f) {
+                QFile file(dir + QStringLiteral("/Report %1.%2").arg(f).arg(f % 3 ? "Doc" : "txt"));
+                file.open(QIODevice::WriteOnly);
+            }
+        }
+    }
+    return root;
+}
+
+// The trees are made once per run and removed at exit.
+const QString &tree(int files)
+{
+    static QTemporaryDir tmp;
+    static std::map<int, QString> made;
+    auto it = made.find(files);
+    if (it == made.end())
+        it = made.emplace(files, makeTree(tmp.path() + QStringLiteral("/t%1").arg(files), files)).first;
+    return it->second;
+}
+
+FolderWalker::Options searchOptions()
+{
+    FolderWalker::Options o;
+    o.masks = {QStringLiteral("*.doc;*.xls;*.ppt")};
+    return o;
+}
+
+std::map<std::string, double> summary;
+
+void WalkSynchronous(benchmark::State &state)
+{
+    const QString &root = tree(100000);
+    qint64 hits = 0;
+    for (auto _ : state) {
+        const QList<FoundFile> found = FolderWalker::walk(root, searchOptions());
+        hits += found.size();
+    }
+    state.counters["hits/s"] = benchmark::Counter(double(hits), benchmark::Counter::kIsRate);
+}
+BENCHMARK(WalkSynchronous)->Unit(benchmark::kMillisecond);
+
+// The receiver does what a search window does with each hit: keeps it once, compared
+// without regard to case.
+void WalkThreaded(benchmark::State &state)
+{
+    const QString &root = tree(100000);
+    double worstGap = 0;
+    qint64 hits = 0, batches = 0;
+    for (auto _ : state) {
+        FolderWalker walker;
+        QStringList foundFiles;
+        QSet<QString> seen;
+        QEventLoop loop;
+        QObject::connect(&walker, &FolderWalker::found, [&](const QList<FoundFile> &batch) {
+            ++batches;
+            for (const FoundFile &f : batch) {
+                const QString path = f.path();
+                if (!seen.contains(path.toCaseFolded())) {
+                    seen.insert(path.toCaseFolded());
+                    foundFiles.append(path);
+                }
+            }
+        });
+        QObject::connect(&walker, &FolderWalker::finished, &loop, &QEventLoop::quit);
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            worstGap = std::max(worstGap, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        ticker.start();
+        sinceTick.start();
+        walker.start(root, searchOptions());
+        loop.exec();
+        hits += foundFiles.size();
+    }
+    state.counters["hits/s"] = benchmark::Counter(double(hits), benchmark::Counter::kIsRate);
+    state.counters["batches"] = benchmark::Counter(double(batches), benchmark::Counter::kAvgIterations);
+    state.counters["worst_tick_gap_ms"] = worstGap;
+    summary["longest event-loop gap with a 10 ms timer (ms)"] = worstGap;
+}
+BENCHMARK(WalkThreaded)->Unit(benchmark::kMillisecond);
+
+// From cancel() to `finished`, asked for once the first hits have arrived.
+void StopThreaded(benchmark::State &state)
+{
+    const QString &root = tree(100000);
+    double worst = 0;
+    for (auto _ : state) {
+        FolderWalker walker;
+        QEventLoop loop;
+        QElapsedTimer sinceCancel;
+        QObject::connect(&walker, &FolderWalker::found, [&](const QList<FoundFile> &) {
+            if (!sinceCancel.isValid()) {
+                sinceCancel.start();
+                walker.cancel();
+            }
+        });
+        QObject::connect(&walker, &FolderWalker::finished, [&](bool cancelled) {
+            if (cancelled && sinceCancel.isValid())
+                worst = std::max(worst, double(sinceCancel.nsecsElapsed()) / 1e6);
+            loop.quit();
+        });
+        walker.start(root, searchOptions());
+        loop.exec();
+    }
+    state.counters["worst_stop_ms"] = worst;
+    summary["longest stop, cancel() to finished (ms)"] = worst;
+}
+BENCHMARK(StopThreaded)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Add Directory of the whole tree at once, and of its top folders one after the other
+// (every merge after the first meets a held list).
+void ListBuilder(benchmark::State &state)
+{
+    const int files = int(state.range(0));
+    const bool perTopFolder = state.range(1) != 0;
+    const QString &root = tree(files);
+    qint64 added = 0;
+    for (auto _ : state) {
+        CollectedList list;
+        QStringList include{QStringLiteral("DOC")};
+        const QStringList folders = perTopFolder
+            ? QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
+            : QStringList{QString()};
+        for (const QString &f : folders) {
+            QStringList batch;
+            FileCollector::AddFileNames(f.isEmpty() ? root : root + '/' + f, true, batch, include);
+            list.AddItemsToListView(batch);
+        }
+        added += list.count();
+    }
+    state.counters["us/file"] =
+        benchmark::Counter(double(added) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ListBuilder)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"files", "per_top_folder"})
+    ->Unit(benchmark::kMillisecond);
+
+// Keeps each run's cost per file so the summary can give the ratio.
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            const auto c = r.counters.find("us/file");
+            if (c != r.counters.end())
+                perFile[r.benchmark_name()] = c->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perFile;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nSummary\n");
+    for (const auto &[what, value] : summary)
+        std::printf("  %-52s %8.2f\n", what.c_str(), value);
+    for (const char *shape : {"0", "1"}) {
+        const std::string tail = std::string("/per_top_folder:") + shape;
+        const auto small = reporter.perFile.find("ListBuilder/files:10000" + tail);
+        const auto large = reporter.perFile.find("ListBuilder/files:100000" + tail);
+        if (small != reporter.perFile.end() && large != reporter.perFile.end())
+            std::printf("  list builder %s: %.3f us/file at 10,000, %.3f at 100,000, ratio %.2f\n",
+                        shape[0] == '1' ? "one Add Directory per top folder" : "one Add Directory",
+                        small->second, large->second, large->second / small->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
