@@ -33,7 +33,13 @@ namespace {
 struct Keyed {
     QString key;
     QString path;
-    bool operator<(const Keyed &o) const { return key != o.key ? key < o.key : path < o.path; }
+    bool operator<(const Keyed &o) const { return before(key, path, o.key, o.path); }
+    // One pass over the keys; the exact text only breaks ties.
+    static bool before(const QString &k1, const QString &p1, const QString &k2, const QString &p2)
+    {
+        const int c = k1.compare(k2);
+        return c != 0 ? c < 0 : p1 < p2;
+    }
 };
 
 std::vector<Keyed> keyed(const QStringList &paths)
@@ -49,11 +55,12 @@ std::vector<Keyed> keyed(const QStringList &paths)
 int CollectedList::AddItemsToListView(const QStringList &batch)
 {
     QStringList fresh;
+    m_held.reserve(m_held.size() + batch.size());
     for (const QString &path : batch) {
-        auto it = m_held.find(path);
-        if (it != m_held.end())
+        int &held = m_held[path];
+        if (held)
             continue;
-        m_held.insert(path, 1);
+        held = 1;
         fresh.append(path);
     }
     const int added = int(fresh.size());
@@ -73,29 +80,46 @@ void CollectedList::mergeIn(QStringList fresh)
     if (fresh.isEmpty())
         return;
     std::vector<Keyed> added = keyed(fresh);
-    std::stable_sort(added.begin(), added.end());
-    const qsizetype total = m_paths.size() + qsizetype(added.size());
-    QStringList paths, keys;
-    paths.reserve(total);
-    keys.reserve(total);
-    qsizetype a = 0;
-    auto b = added.begin();
-    const auto heldFirst = [&] {
-        const QString &key = m_keys.at(a);
-        return key != b->key ? key < b->key : !(b->path < m_paths.at(a));
-    };
-    while (a < m_paths.size() || b != added.end()) {
-        if (b == added.end() || (a < m_paths.size() && heldFirst())) {
-            paths.append(m_paths.at(a));
-            keys.append(m_keys.at(a));
-            ++a;
-        } else {
-            paths.append(std::move(b->path));
-            keys.append(std::move(b->key));
-            ++b;
+    std::sort(added.begin(), added.end()); // the order is total: equal entries are the same text
+    const qsizetype held = m_paths.size();
+    // First held row at or after `from` that `k` goes before; held rows go first on ties.
+    // Galloping, so a batch that lands in a few places costs a few searches, not a compare
+    // per held row.
+    const auto insertionPoint = [&](qsizetype from, const Keyed &k) {
+        qsizetype lo = from, step = 1, hi = from;
+        while (hi < held && !Keyed::before(k.key, k.path, m_keys.at(hi), m_paths.at(hi))) {
+            lo = hi + 1;
+            hi = from + step;
+            step *= 2;
         }
-    }
+        hi = std::min(hi, held);
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (Keyed::before(k.key, k.path, m_keys.at(mid), m_paths.at(mid)))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
     beginResetModel();
+    QStringList paths, keys;
+    paths.reserve(held + qsizetype(added.size()));
+    keys.reserve(held + qsizetype(added.size()));
+    qsizetype a = 0;
+    for (Keyed &k : added) {
+        const qsizetype to = insertionPoint(a, k);
+        for (; a < to; ++a) {
+            paths.append(std::move(m_paths[a]));
+            keys.append(std::move(m_keys[a]));
+        }
+        paths.append(std::move(k.path));
+        keys.append(std::move(k.key));
+    }
+    for (; a < held; ++a) {
+        paths.append(std::move(m_paths[a]));
+        keys.append(std::move(m_keys[a]));
+    }
     m_paths = std::move(paths);
     m_keys = std::move(keys);
     endResetModel();
@@ -104,7 +128,7 @@ void CollectedList::mergeIn(QStringList fresh)
 void CollectedList::sortPaths(QStringList &paths)
 {
     std::vector<Keyed> k = keyed(paths);
-    std::stable_sort(k.begin(), k.end());
+    std::sort(k.begin(), k.end());
     for (qsizetype i = 0; i < paths.size(); ++i)
         paths[i] = std::move(k[i].path);
 }

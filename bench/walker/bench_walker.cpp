@@ -163,23 +163,53 @@ void ListBuilder(benchmark::State &state)
         }
         added += list.count();
     }
-    state.counters["us/file"] =
-        benchmark::Counter(double(added) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/file"] =
+        benchmark::Counter(double(added), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ListBuilder)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->ArgNames({"files", "per_top_folder"})
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false)
     ->Unit(benchmark::kMillisecond);
 
-// Keeps each run's cost per file so the summary can give the ratio.
+// The two halves of one Add Directory apart: the walk with its include list, then the
+// duplicate check, sort and merge of the collected list.
+void ListBuilderParts(benchmark::State &state)
+{
+    const int files = int(state.range(0));
+    const QString &root = tree(files);
+    qint64 walkNs = 0, addNs = 0, added = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QStringList include{QStringLiteral("DOC")}, batch;
+        FileCollector::AddFileNames(root, true, batch, include);
+        walkNs += t.nsecsElapsed();
+        t.restart();
+        CollectedList list;
+        list.AddItemsToListView(batch);
+        addNs += t.nsecsElapsed();
+        added += list.count();
+    }
+    state.counters["walk_ns/file"] = double(walkNs) / double(added);
+    state.counters["add_ns/file"] = double(addNs) / double(added);
+}
+BENCHMARK(ListBuilderParts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's lowest cost per file over its repetitions (the least disturbed by
+// other load on the machine) so the summary can give the ratio.
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            const auto c = r.counters.find("us/file");
-            if (c != r.counters.end())
-                perFile[r.benchmark_name()] = c->second.value;
+            const auto c = r.counters.find("time/file");
+            if (r.run_type != Run::RT_Iteration || c == r.counters.end())
+                continue;
+            const auto [it, fresh] = perFile.emplace(r.run_name.function_name + "/" + r.run_name.args, c->second.value);
+            if (!fresh)
+                it->second = std::min(it->second, c->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -201,9 +231,9 @@ int main(int argc, char **argv)
         const auto small = reporter.perFile.find("ListBuilder/files:10000" + tail);
         const auto large = reporter.perFile.find("ListBuilder/files:100000" + tail);
         if (small != reporter.perFile.end() && large != reporter.perFile.end())
-            std::printf("  list builder %s: %.3f us/file at 10,000, %.3f at 100,000, ratio %.2f\n",
+            std::printf("  list builder, %s: %.3f us/file at 10,000, %.3f at 100,000, ratio %.2f\n",
                         shape[0] == '1' ? "one Add Directory per top folder" : "one Add Directory",
-                        small->second, large->second, large->second / small->second);
+                        small->second * 1e6, large->second * 1e6, large->second / small->second);
     }
     benchmark::Shutdown();
     return 0;
