@@ -29,26 +29,61 @@ bool CollectedList::lessThan(const QString &a, const QString &b)
 }
 
 namespace {
-// A path with its case-folded key, so a sort folds each path once, not on every compare.
+// Rows of a merge: the case-folded key beside its path, so a sort folds each path once,
+// not on every compare.
 struct Keyed {
-    QString key;
+    QStringView key;
     QString path;
     bool operator<(const Keyed &o) const { return before(key, path, o.key, o.path); }
     // One pass over the keys; the exact text only breaks ties.
-    static bool before(const QString &k1, const QString &p1, const QString &k2, const QString &p2)
+    static bool before(QStringView k1, const QString &p1, QStringView k2, const QString &p2)
     {
         const int c = k1.compare(k2);
         return c != 0 ? c < 0 : p1 < p2;
     }
 };
 
-std::vector<Keyed> keyed(const QStringList &paths)
+bool isAscii(QStringView text)
 {
-    std::vector<Keyed> out;
-    out.reserve(paths.size());
-    for (const QString &p : paths)
-        out.push_back({p.toCaseFolded(), p});
-    return out;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Folds every text into one buffer and returns the keys, in the order of `texts`, as views
+// into it. ASCII text is folded in place; anything else as QString::toCaseFolded does.
+std::vector<QStringView> foldInto(QString &buffer, const auto &texts)
+{
+    qsizetype total = 0;
+    for (QStringView t : texts)
+        total += t.size();
+    buffer.reserve(total);
+    std::vector<qsizetype> ends;
+    ends.reserve(texts.size());
+    for (QStringView t : texts) {
+        if (isAscii(t)) {
+            const qsizetype at = buffer.size();
+            buffer.resize(at + t.size());
+            char16_t *out = reinterpret_cast<char16_t *>(buffer.data()) + at;
+            for (QChar c : t) {
+                const char16_t u = c.unicode();
+                *out++ = (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+            }
+        } else {
+            buffer.append(t.toString().toCaseFolded());
+        }
+        ends.push_back(buffer.size());
+    }
+    std::vector<QStringView> keys;
+    keys.reserve(ends.size());
+    qsizetype start = 0;
+    for (qsizetype end : ends) {
+        keys.emplace_back(buffer.constData() + start, end - start);
+        start = end;
+    }
+    return keys;
 }
 } // namespace
 
@@ -79,15 +114,23 @@ void CollectedList::mergeIn(QStringList fresh)
 {
     if (fresh.isEmpty())
         return;
-    std::vector<Keyed> added = keyed(fresh);
+    QString buffer;
+    const std::vector<QStringView> freshKeys = foldInto(buffer, fresh);
+    m_keyChars += buffer.size();
+    m_keyBuffers.push_back(std::move(buffer)); // moving the QString keeps its characters in place
+    std::vector<Keyed> added;
+    added.reserve(fresh.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        added.push_back({freshKeys[size_t(i)], std::move(fresh[i])});
     std::sort(added.begin(), added.end()); // the order is total: equal entries are the same text
+
     const qsizetype held = m_paths.size();
     // First held row at or after `from` that `k` goes before; held rows go first on ties.
     // Galloping, so a batch that lands in a few places costs a few searches, not a compare
     // per held row.
     const auto insertionPoint = [&](qsizetype from, const Keyed &k) {
         qsizetype lo = from, step = 1, hi = from;
-        while (hi < held && !Keyed::before(k.key, k.path, m_keys.at(hi), m_paths.at(hi))) {
+        while (hi < held && !Keyed::before(k.key, k.path, m_keys[size_t(hi)], m_paths.at(hi))) {
             lo = hi + 1;
             hi = from + step;
             step *= 2;
@@ -95,7 +138,7 @@ void CollectedList::mergeIn(QStringList fresh)
         hi = std::min(hi, held);
         while (lo < hi) {
             const qsizetype mid = lo + (hi - lo) / 2;
-            if (Keyed::before(k.key, k.path, m_keys.at(mid), m_paths.at(mid)))
+            if (Keyed::before(k.key, k.path, m_keys[size_t(mid)], m_paths.at(mid)))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -103,31 +146,53 @@ void CollectedList::mergeIn(QStringList fresh)
         return lo;
     };
     beginResetModel();
-    QStringList paths, keys;
+    QStringList paths;
+    std::vector<QStringView> keys;
     paths.reserve(held + qsizetype(added.size()));
-    keys.reserve(held + qsizetype(added.size()));
+    keys.reserve(size_t(held) + added.size());
     qsizetype a = 0;
     for (Keyed &k : added) {
         const qsizetype to = insertionPoint(a, k);
         for (; a < to; ++a) {
             paths.append(std::move(m_paths[a]));
-            keys.append(std::move(m_keys[a]));
+            keys.push_back(m_keys[size_t(a)]);
         }
         paths.append(std::move(k.path));
-        keys.append(std::move(k.key));
+        keys.push_back(k.key);
     }
     for (; a < held; ++a) {
         paths.append(std::move(m_paths[a]));
-        keys.append(std::move(m_keys[a]));
+        keys.push_back(m_keys[size_t(a)]);
     }
     m_paths = std::move(paths);
     m_keys = std::move(keys);
+    compactKeys();
     endResetModel();
+}
+
+// Many small buffers, or buffers mostly of removed rows' keys, are folded into one again.
+void CollectedList::compactKeys()
+{
+    qsizetype live = 0;
+    for (QStringView k : m_keys)
+        live += k.size();
+    if (m_keyBuffers.size() <= 32 && m_keyChars <= 2 * live + 4096)
+        return;
+    QString buffer;
+    m_keys = foldInto(buffer, m_keys); // already folded: copied as they are
+    m_keyBuffers.clear();
+    m_keyChars = buffer.size();
+    m_keyBuffers.push_back(std::move(buffer));
 }
 
 void CollectedList::sortPaths(QStringList &paths)
 {
-    std::vector<Keyed> k = keyed(paths);
+    QString buffer;
+    const std::vector<QStringView> keys = foldInto(buffer, paths);
+    std::vector<Keyed> k;
+    k.reserve(paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        k.push_back({keys[size_t(i)], std::move(paths[i])});
     std::sort(k.begin(), k.end());
     for (qsizetype i = 0; i < paths.size(); ++i)
         paths[i] = std::move(k[i].path);
@@ -139,9 +204,10 @@ void CollectedList::removeRowsAt(QList<int> rows)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         return;
-    QStringList kept, keptKeys;
+    QStringList kept;
+    std::vector<QStringView> keptKeys;
     kept.reserve(m_paths.size() - rows.size());
-    keptKeys.reserve(m_paths.size() - rows.size());
+    keptKeys.reserve(size_t(m_paths.size() - rows.size()));
     auto next = rows.cbegin();
     for (int i = 0; i < m_paths.size(); ++i) {
         if (next != rows.cend() && *next == i) {
@@ -152,11 +218,12 @@ void CollectedList::removeRowsAt(QList<int> rows)
             continue;
         }
         kept.append(m_paths.at(i));
-        keptKeys.append(m_keys.at(i));
+        keptKeys.push_back(m_keys[size_t(i)]);
     }
     beginResetModel();
     m_paths = std::move(kept);
     m_keys = std::move(keptKeys);
+    compactKeys();
     endResetModel();
 }
 
@@ -165,6 +232,8 @@ void CollectedList::clear()
     beginResetModel();
     m_paths.clear();
     m_keys.clear();
+    m_keyBuffers.clear();
+    m_keyChars = 0;
     m_held.clear();
     endResetModel();
 }

@@ -55,13 +55,13 @@ TEST(CollectedList, LargeBatchesMergeIntoOrder)
 }
 
 // Batches that interleave with what is held, in runs of every length, with case variants
-// and removals between them: the list must equal one sort of everything it was given.
+// and removals of every other row between them: the list must equal one sort of what it holds.
 TEST(CollectedList, InterleavedBatchesEqualOneSort)
 {
     std::mt19937 random(7);
     CollectedList list;
     QStringList all;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 40; ++round) {
         QStringList batch;
         const int size = int(random() % 400) + 1;
         for (int i = 0; i < size; ++i) {
@@ -76,7 +76,10 @@ TEST(CollectedList, InterleavedBatchesEqualOneSort)
                 all << p;
         }
         if (round % 4 == 3) {
-            list.removeRowsAt({0, int(list.count() / 2)});
+            QList<int> rows;
+            for (int r = 0; r < list.count(); r += 2)
+                rows << r;
+            list.removeRowsAt(rows);
             all = list.paths();
         }
         QStringList expected = all;
