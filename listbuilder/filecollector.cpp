@@ -23,7 +23,24 @@ QString ExtensionFilter::extensionOf(const QString &fullPath)
 
 bool ExtensionFilter::passes(const QString &fullPath) const
 {
-    return m_all || m_exts.contains(extensionOf(fullPath).toCaseFolded());
+    if (m_all)
+        return true;
+    const qsizetype slash = fullPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = fullPath.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < slash)
+        return m_exts.contains(QString());
+    const QStringView ext = QStringView(fullPath).mid(dot + 1);
+    for (QChar c : ext) {
+        if (c.unicode() >= 0x80)
+            return m_exts.contains(ext.toString().toUpper().toCaseFolded());
+    }
+    // ASCII folds to lower case; one reused buffer spares three allocations per file.
+    thread_local QString key;
+    key.resize(ext.size());
+    QChar *out = key.data();
+    for (QChar c : ext)
+        *out++ = QChar(c.unicode() >= u'A' && c.unicode() <= u'Z' ? c.unicode() + 32 : c.unicode());
+    return m_exts.contains(key);
 }
 
 bool FileCollector::holdsLineBreak(const QString &path)

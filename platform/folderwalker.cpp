@@ -142,12 +142,15 @@ FolderWalker::Outcome walkTree(const QString &root, const FolderWalker::Options 
                 continue; // sockets, pipes, devices
 
             QString name;
-            if (type == DT_REG && !options.details) {
+            if (type == DT_REG) {
+                // A plain file: the mask decides before any stat call.
                 name = QFile::decodeName(raw);
                 if (!masks.matches(name))
                     continue;
-                hit(FoundFile{dir, std::move(name), 0, {}, {}});
-                continue;
+                if (!options.details) {
+                    hit(FoundFile{dir, std::move(name), 0, {}, {}});
+                    continue;
+                }
             }
             struct statx st {};
             if (statx(fd, raw, AT_SYMLINK_NOFOLLOW, StatMask, &st) != 0)
@@ -167,9 +170,11 @@ FolderWalker::Outcome walkTree(const QString &root, const FolderWalker::Options 
             } else if (!S_ISREG(st.stx_mode)) {
                 continue;
             }
-            name = QFile::decodeName(raw);
-            if (!masks.matches(name))
-                continue;
+            if (name.isNull()) {
+                name = QFile::decodeName(raw);
+                if (!masks.matches(name))
+                    continue;
+            }
             FoundFile found{dir, std::move(name), qint64(st.stx_size), {}, {}};
             if (options.details) {
                 if (st.stx_mask & STATX_BTIME)

@@ -153,3 +153,20 @@ TEST(ExtensionFilter, ExtensionOf)
     for (const auto &c : cases)
         EXPECT_EQ(ExtensionFilter::extensionOf(c.path), QString(c.ext)) << c.path;
 }
+
+TEST(ExtensionFilter, Passes)
+{
+    const struct {
+        QStringList include;
+        const char *path;
+        bool passes;
+    } cases[] = {
+        {{"DOC"}, "/a/b.DoC", true},          {{"DOC"}, "/a/b.docx", false},
+        {{"DOC"}, "/a.doc/noext", false},      {{"DOC", ""}, "/a.doc/noext", true},
+        {{""}, "/a/dot.", true},               {{"ÜBER"}, "/a/b.über", true},
+        {{"über"}, "/a/b.ÜBER", true},         {{"STRASSE"}, "/a/b.straße", true},
+        {{}, "/a/anything", true},             {{"XLS"}, "/a/b.doc", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtensionFilter(c.include).passes(QString::fromUtf8(c.path)), c.passes) << c.path;
+}
