@@ -118,27 +118,37 @@ void CollectedList::mergeIn(QStringList fresh)
     const std::vector<QStringView> freshKeys = foldInto(buffer, fresh);
     m_keyChars += buffer.size();
     m_keyBuffers.push_back(std::move(buffer)); // moving the QString keeps its characters in place
-    std::vector<Keyed> added;
-    added.reserve(fresh.size());
+    std::vector<Keyed> sorted;
+    sorted.reserve(fresh.size());
     for (qsizetype i = 0; i < fresh.size(); ++i)
-        added.push_back({freshKeys[size_t(i)], std::move(fresh[i])});
-    std::sort(added.begin(), added.end()); // the order is total: equal entries are the same text
+        sorted.push_back({freshKeys[size_t(i)], std::move(fresh[i])});
+    std::sort(sorted.begin(), sorted.end()); // the order is total: equal entries are the same text
 
-    const qsizetype held = m_paths.size();
-    // First held row at or after `from` that `k` goes before; held rows go first on ties.
-    // Galloping, so a batch that lands in a few places costs a few searches, not a compare
-    // per held row.
-    const auto insertionPoint = [&](qsizetype from, const Keyed &k) {
-        qsizetype lo = from, step = 1, hi = from;
-        while (hi < held && !Keyed::before(k.key, k.path, m_keys[size_t(hi)], m_paths.at(hi))) {
-            lo = hi + 1;
-            hi = from + step;
-            step *= 2;
+    // Merged from the back into the list grown in place: rows before the first insertion
+    // point are not touched, so adding behind a large list costs what the batch costs.
+    const qsizetype added = qsizetype(fresh.size());
+    qsizetype held = m_paths.size();
+    // First of the first `end` held rows that `k` goes before (held rows go first on ties),
+    // `end` when none. Galloping from the end: a batch landing in a few places costs a few
+    // searches, not a compare per held row.
+    const auto insertionPoint = [&](qsizetype end, const Keyed &k) {
+        const auto goesBefore = [&](qsizetype i) {
+            return Keyed::before(k.key, k.path, m_keys[size_t(i)], m_paths.at(i));
+        };
+        qsizetype lo = 0, hi = end;
+        for (qsizetype step = 1;; step *= 2) {
+            const qsizetype probe = end - step;
+            if (probe < 0)
+                break;
+            if (!goesBefore(probe)) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
         }
-        hi = std::min(hi, held);
         while (lo < hi) {
             const qsizetype mid = lo + (hi - lo) / 2;
-            if (Keyed::before(k.key, k.path, m_keys[size_t(mid)], m_paths.at(mid)))
+            if (goesBefore(mid))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -146,26 +156,22 @@ void CollectedList::mergeIn(QStringList fresh)
         return lo;
     };
     beginResetModel();
-    QStringList paths;
-    std::vector<QStringView> keys;
-    paths.reserve(held + qsizetype(added.size()));
-    keys.reserve(size_t(held) + added.size());
-    qsizetype a = 0;
-    for (Keyed &k : added) {
-        const qsizetype to = insertionPoint(a, k);
-        for (; a < to; ++a) {
-            paths.append(std::move(m_paths[a]));
-            keys.push_back(m_keys[size_t(a)]);
+    m_paths.resize(held + added);
+    m_keys.resize(size_t(held + added));
+    qsizetype out = held + added;
+    for (qsizetype b = added; b > 0; --b) {
+        Keyed &k = sorted[size_t(b - 1)];
+        const qsizetype to = insertionPoint(held, k);
+        if (to < held) {
+            std::move_backward(m_paths.begin() + to, m_paths.begin() + held, m_paths.begin() + out);
+            std::copy_backward(m_keys.begin() + to, m_keys.begin() + held, m_keys.begin() + out);
+            out -= held - to;
+            held = to;
         }
-        paths.append(std::move(k.path));
-        keys.push_back(k.key);
+        --out;
+        m_paths[out] = std::move(k.path);
+        m_keys[size_t(out)] = k.key;
     }
-    for (; a < held; ++a) {
-        paths.append(std::move(m_paths[a]));
-        keys.push_back(m_keys[size_t(a)]);
-    }
-    m_paths = std::move(paths);
-    m_keys = std::move(keys);
     compactKeys();
     endResetModel();
 }

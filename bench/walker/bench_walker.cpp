@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -219,11 +221,21 @@ public:
 
 int main(int argc, char **argv)
 {
+    // Freed memory is kept for the next iteration unless asked otherwise: without this, glibc
+    // gives a large list's memory back at the end of each iteration and the next one pays a
+    // page fault per page again, a cost of this machine's memory, not of the list's work.
+    bool freshMemory = false;
+    for (int i = 1; i < argc; ++i)
+        freshMemory = freshMemory || std::strcmp(argv[i], "--fresh-memory") == 0;
+    if (!freshMemory) {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nSummary\n");
+    std::printf("\nSummary (%s)\n", freshMemory ? "memory given back after each iteration" : "freed memory kept");
     for (const auto &[what, value] : summary)
         std::printf("  %-52s %8.2f\n", what.c_str(), value);
     for (const char *shape : {"0", "1"}) {
