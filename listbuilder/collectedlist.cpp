@@ -90,7 +90,10 @@ std::vector<QStringView> foldInto(QString &buffer, const auto &texts)
 int CollectedList::AddItemsToListView(const QStringList &batch)
 {
     QStringList fresh;
-    m_held.reserve(m_held.size() + batch.size());
+    // Grown geometrically: an exact reserve per batch would rehash the whole table each time.
+    const qsizetype need = m_held.size() + batch.size();
+    if (need > m_held.capacity())
+        m_held.reserve(std::max(need, 2 * m_held.capacity()));
     for (const QString &path : batch) {
         int &held = m_held[path];
         if (held)

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 
@@ -171,9 +172,59 @@ void ListBuilder(benchmark::State &state)
 BENCHMARK(ListBuilder)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->ArgNames({"files", "per_top_folder"})
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(false)
     ->Unit(benchmark::kMillisecond);
+
+// The ratio itself, measured so that other load on the machine falls on both sizes alike:
+// runs at 10,000 and at 100,000 files alternate, each timed on this thread's CPU clock, and
+// the lowest cost per file of each size over the rounds is kept.
+double threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+double addDirectoryNsPerFile(const QString &root, bool perTopFolder)
+{
+    const double start = threadCpuNs();
+    qint64 added = 0;
+    {
+        CollectedList list;
+        QStringList include{QStringLiteral("DOC")};
+        const QStringList folders = perTopFolder
+            ? QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
+            : QStringList{QString()};
+        for (const QString &f : folders) {
+            QStringList batch;
+            FileCollector::AddFileNames(f.isEmpty() ? root : root + '/' + f, true, batch, include);
+            list.AddItemsToListView(batch);
+        }
+        added = list.count();
+    }
+    return (threadCpuNs() - start) / double(added);
+}
+
+void ListBuilderRatio(benchmark::State &state)
+{
+    const bool perTopFolder = state.range(0) != 0;
+    const QString &small = tree(10000), &large = tree(100000);
+    double bestSmall = 1e18, bestLarge = 1e18;
+    for (auto _ : state) {
+        for (int round = 0; round < 8; ++round) {
+            for (int i = 0; i < 10; ++i)
+                bestSmall = std::min(bestSmall, addDirectoryNsPerFile(small, perTopFolder));
+            bestLarge = std::min(bestLarge, addDirectoryNsPerFile(large, perTopFolder));
+        }
+    }
+    state.counters["ns/file_10000"] = bestSmall;
+    state.counters["ns/file_100000"] = bestLarge;
+    state.counters["ratio"] = bestLarge / bestSmall;
+    const std::string shape = perTopFolder ? "one Add Directory per top folder" : "one Add Directory of the tree";
+    summary["list builder, " + shape + ": ns/file at 10,000"] = bestSmall;
+    summary["list builder, " + shape + ": ns/file at 100,000"] = bestLarge;
+    summary["list builder, " + shape + ": ratio 100,000 / 10,000"] = bestLarge / bestSmall;
+}
+BENCHMARK(ListBuilderRatio)->ArgName("per_top_folder")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The two halves of one Add Directory apart: the walk with its include list, then the
 // duplicate check, sort and merge of the collected list.
@@ -199,24 +250,6 @@ void ListBuilderParts(benchmark::State &state)
 }
 BENCHMARK(ListBuilderParts)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's lowest cost per file over its repetitions (the least disturbed by
-// other load on the machine) so the summary can give the ratio.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            const auto c = r.counters.find("time/file");
-            if (r.run_type != Run::RT_Iteration || c == r.counters.end())
-                continue;
-            const auto [it, fresh] = perFile.emplace(r.run_name.function_name + "/" + r.run_name.args, c->second.value);
-            if (!fresh)
-                it->second = std::min(it->second, c->second.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perFile;
-};
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,20 +266,10 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     std::printf("\nSummary (%s)\n", freshMemory ? "memory given back after each iteration" : "freed memory kept");
     for (const auto &[what, value] : summary)
-        std::printf("  %-52s %8.2f\n", what.c_str(), value);
-    for (const char *shape : {"0", "1"}) {
-        const std::string tail = std::string("/per_top_folder:") + shape;
-        const auto small = reporter.perFile.find("ListBuilder/files:10000" + tail);
-        const auto large = reporter.perFile.find("ListBuilder/files:100000" + tail);
-        if (small != reporter.perFile.end() && large != reporter.perFile.end())
-            std::printf("  list builder, %s: %.3f us/file at 10,000, %.3f at 100,000, ratio %.2f\n",
-                        shape[0] == '1' ? "one Add Directory per top folder" : "one Add Directory",
-                        small->second * 1e6, large->second * 1e6, large->second / small->second);
-    }
+        std::printf("  %-72s %8.2f\n", what.c_str(), value);
     benchmark::Shutdown();
     return 0;
 }
