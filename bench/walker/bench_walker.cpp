@@ -145,27 +145,31 @@ void StopThreaded(benchmark::State &state)
 }
 BENCHMARK(StopThreaded)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Add Directory of the whole tree at once, and of its top folders one after the other
-// (every merge after the first meets a held list).
+// Add Directory with the include list DOC: of the whole tree at once, or of its top folders
+// one after the other (every merge after the first meets a held list). Returns the list's size.
+int addDirectory(const QString &root, bool perTopFolder)
+{
+    CollectedList list;
+    QStringList include{QStringLiteral("DOC")};
+    const QStringList folders = perTopFolder ? QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
+                                             : QStringList{QString()};
+    for (const QString &f : folders) {
+        QStringList batch;
+        FileCollector::AddFileNames(f.isEmpty() ? root : root + '/' + f, true, batch, include);
+        list.AddItemsToListView(batch);
+    }
+    return list.count();
+}
+
+// Add Directory, timed by the benchmark library.
 void ListBuilder(benchmark::State &state)
 {
     const int files = int(state.range(0));
     const bool perTopFolder = state.range(1) != 0;
     const QString &root = tree(files);
     qint64 added = 0;
-    for (auto _ : state) {
-        CollectedList list;
-        QStringList include{QStringLiteral("DOC")};
-        const QStringList folders = perTopFolder
-            ? QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
-            : QStringList{QString()};
-        for (const QString &f : folders) {
-            QStringList batch;
-            FileCollector::AddFileNames(f.isEmpty() ? root : root + '/' + f, true, batch, include);
-            list.AddItemsToListView(batch);
-        }
-        added += list.count();
-    }
+    for (auto _ : state)
+        added += addDirectory(root, perTopFolder);
     state.counters["time/file"] =
         benchmark::Counter(double(added), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -187,20 +191,7 @@ double threadCpuNs()
 double addDirectoryNsPerFile(const QString &root, bool perTopFolder)
 {
     const double start = threadCpuNs();
-    qint64 added = 0;
-    {
-        CollectedList list;
-        QStringList include{QStringLiteral("DOC")};
-        const QStringList folders = perTopFolder
-            ? QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)
-            : QStringList{QString()};
-        for (const QString &f : folders) {
-            QStringList batch;
-            FileCollector::AddFileNames(f.isEmpty() ? root : root + '/' + f, true, batch, include);
-            list.AddItemsToListView(batch);
-        }
-        added = list.count();
-    }
+    const int added = addDirectory(root, perTopFolder);
     return (threadCpuNs() - start) / double(added);
 }
 
