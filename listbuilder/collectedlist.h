@@ -4,6 +4,9 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 class CollectedList : public QAbstractListModel {
     Q_OBJECT
@@ -33,7 +36,14 @@ public:
 
 private:
     void mergeIn(QStringList fresh);
+    void compactKeys();
 
     QStringList m_paths;
-    QHash<QString, int> m_held; // path -> how many entries hold it
+    // m_paths case-folded, folded once when a path comes in. The keys live side by side in
+    // a few large buffers rather than one allocation each: a large list sorts and merges
+    // with far fewer cache misses.
+    std::vector<QStringView> m_keys;
+    std::vector<QString> m_keyBuffers; // never changed once made: m_keys point into them
+    qsizetype m_keyChars = 0;          // characters held in m_keyBuffers
+    QHash<QString, int> m_held;        // path -> how many entries hold it
 };

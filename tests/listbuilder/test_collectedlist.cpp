@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 TEST(CollectedList, AddsOnlyWhatItDoesNotHoldAndStaysSorted)
 {
     CollectedList list;
@@ -50,4 +52,41 @@ TEST(CollectedList, LargeBatchesMergeIntoOrder)
     ASSERT_EQ(list.count(), 20000);
     EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), CollectedList::lessThan));
     EXPECT_EQ(list.paths().first(), "/big/f000001.doc");
+}
+
+// Batches that interleave with what is held, in runs of every length, with case variants
+// and removals of every other row between them: the list must equal one sort of what it holds.
+TEST(CollectedList, InterleavedBatchesEqualOneSort)
+{
+    std::mt19937 random(7);
+    CollectedList list;
+    QStringList all;
+    for (int round = 0; round < 40; ++round) {
+        QStringList batch;
+        const int size = int(random() % 400) + 1;
+        for (int i = 0; i < size; ++i) {
+            QString p = QStringLiteral("/r/%1/f%2").arg(random() % 5).arg(random() % 300);
+            if (random() % 3 == 0)
+                p = p.toUpper();
+            batch << p;
+        }
+        list.AddItemsToListView(batch);
+        for (const QString &p : batch) {
+            if (!all.contains(p))
+                all << p;
+        }
+        if (round % 4 == 3) {
+            QList<int> rows;
+            for (int r = 0; r < list.count(); r += 2)
+                rows << r;
+            list.removeRowsAt(rows);
+            all = list.paths();
+        }
+        QStringList expected = all;
+        std::stable_sort(expected.begin(), expected.end(), CollectedList::lessThan);
+        ASSERT_EQ(list.paths(), expected) << "round " << round;
+    }
+    // a loaded list keeps its duplicates in place among the rest
+    list.appendAll(list.paths().mid(0, 3));
+    EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), CollectedList::lessThan));
 }

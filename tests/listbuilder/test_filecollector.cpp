@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -137,8 +136,6 @@ TEST_F(WalkTree, NamesWithLineBreaksAreLeftOutAndReported)
 
 TEST_F(WalkTree, SubfolderWithoutAccessCountsAsFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root enters every folder";
     ASSERT_TRUE(QDir(root).mkdir("locked.doc"));
     ASSERT_EQ(chmod(QFile::encodeName(root + "/locked.doc").constData(), 0), 0);
     QStringList include{"DOC"}, out;
@@ -155,4 +152,21 @@ TEST(ExtensionFilter, ExtensionOf)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExtensionFilter::extensionOf(c.path), QString(c.ext)) << c.path;
+}
+
+TEST(ExtensionFilter, Passes)
+{
+    const struct {
+        QStringList include;
+        const char *path;
+        bool passes;
+    } cases[] = {
+        {{"DOC"}, "/a/b.DoC", true},          {{"DOC"}, "/a/b.docx", false},
+        {{"DOC"}, "/a.doc/noext", false},      {{"DOC", ""}, "/a.doc/noext", true},
+        {{""}, "/a/dot.", true},               {{"ÜBER"}, "/a/b.über", true},
+        {{"über"}, "/a/b.ÜBER", true},         {{"STRASSE"}, "/a/b.straße", true},
+        {{}, "/a/anything", true},             {{"XLS"}, "/a/b.doc", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtensionFilter(c.include).passes(QString::fromUtf8(c.path)), c.passes) << c.path;
 }
