@@ -4,6 +4,7 @@
 #include "profilebuilder/profilegrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@ void ShowHeader(benchmark::State &state)
     const QByteArray header = QByteArray::number(state.range(0)) + ',' + QByteArray::number(state.range(1)) + "\r\n";
     for (auto _ : state) {
         QTableWidget table(1, 2);
+        table.horizontalHeader()->setStretchLastSection(true); // as the builder's grid
         GridModel grid(2, 1);
         try {
             GridTextFile::decode(header, grid);

@@ -1,5 +1,6 @@
 #include "explorer/shared/gridtextfile.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <climits>
@@ -181,6 +182,11 @@ GridModel fromTable(const QTableWidget &table)
 
 void toTable(const GridModel &grid, QTableWidget &table)
 {
+    // A stretched last column is restretched after every width set, which makes a
+    // wide grid quadratic: stretch it once, at the end.
+    QHeaderView *header = table.horizontalHeader();
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
     table.setColumnCount(grid.colCount());
     table.setRowCount(grid.rowCount());
     for (int c = 0; c < grid.colCount(); ++c)
@@ -194,6 +200,7 @@ void toTable(const GridModel &grid, QTableWidget &table)
                 table.setItem(r, c, new QTableWidgetItem(text)); // owned by the table
         }
     }
+    header->setStretchLastSection(stretch);
 }
 
 void saveTable(const QTableWidget &table, const QString &path)
