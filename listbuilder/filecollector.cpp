@@ -5,6 +5,10 @@
 #include <QFileInfo>
 
 #include <deque>
+#include <memory>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 ExtensionFilter::ExtensionFilter(const QStringList &includeList)
     : m_all(includeList.isEmpty())
@@ -32,17 +36,84 @@ bool FileCollector::holdsLineBreak(const QString &path)
     return path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n'));
 }
 
+QString FileCollector::displayName(const QByteArray &name)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const auto b = static_cast<unsigned char>(name.at(i));
+        const qsizetype len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+        if (len > 0 && i + len <= name.size()) {
+            const QByteArray piece = name.mid(i, len);
+            const QString text = QString::fromUtf8(piece);
+            if (text.toUtf8() == piece) {
+                out += text;
+                i += len;
+                continue;
+            }
+        }
+        out += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        ++i;
+    }
+    return out;
+}
+
 namespace {
-// "Can be made the current folder": a real directory we may traverse.
+
+bool validUtf8(const QByteArray &name)
+{
+    return QString::fromUtf8(name).toUtf8() == name;
+}
+
+// Qt's folder listing passes over names that are not UTF-8 without a word: they are
+// found with readdir. Hidden names are left out as the walk leaves them out.
+QList<QByteArray> undecodableNames(const QString &dir)
+{
+    QList<QByteArray> out;
+    const std::unique_ptr<DIR, int (*)(DIR *)> d(::opendir(QFile::encodeName(dir).constData()), ::closedir);
+    if (!d)
+        return out;
+    while (const dirent *e = ::readdir(d.get())) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith('.') && !validUtf8(name))
+            out << name;
+    }
+    return out;
+}
+
+// "Can be made the current folder": a real directory we may traverse. Its mode bits
+// count too, since root passes every access check: a folder closed to everyone is not entered.
 bool enterable(const QFileInfo &fi)
 {
-    return fi.isDir() && fi.isExecutable();
+    return fi.isDir() && fi.isExecutable()
+        && (fi.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)) != 0;
 }
 
 QString withSlash(const QString &dir)
 {
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
+void reportUndecodable(const QString &dir, bool recurse, const ExtensionFilter &filter, QStringList &out)
+{
+    const QByteArray nativeDir = QFile::encodeName(dir);
+    for (const QByteArray &name : undecodableNames(dir)) {
+        const QString shown = dir + FileCollector::displayName(name);
+        struct stat st {};
+        if (::lstat((nativeDir + name).constData(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (recurse)
+                out << shown;
+            continue;
+        }
+        // A link to a file is listed like the file; a link to a folder is never followed.
+        if (S_ISLNK(st.st_mode) && ::stat((nativeDir + name).constData(), &st) != 0)
+            continue;
+        if (S_ISREG(st.st_mode) && filter.passes(shown))
+            out << shown;
+    }
+}
+
 } // namespace
 
 WalkResult FileCollector::AddFileNames(const QString &folder, bool recurse, QStringList &output,
@@ -85,6 +156,7 @@ WalkResult FileCollector::AddFileNames(const QString &folder, bool recurse, QStr
             }
             output.append(full);
         }
+        reportUndecodable(dir, recurse, filter, result.undecodable);
     }
     return result;
 }
