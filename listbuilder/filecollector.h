@@ -8,6 +8,9 @@
 struct WalkResult {
     bool entered = false;   // the start folder could be entered
     QStringList unwritable; // passing files whose names hold CR or LF, left out
+    // Passing files and (when recursing) folders whose names are not valid UTF-8, left
+    // out: a list could not name them. Each bad byte is shown as \xNN.
+    QStringList undecodable;
 };
 
 // Matches a full path against the include list: empty list = everything; otherwise the
@@ -38,4 +41,6 @@ public:
 
     // A path that a path list file cannot hold as one line.
     static bool holdsLineBreak(const QString &path);
+    // A file name's bytes as text, each byte that is not part of valid UTF-8 as \xNN.
+    static QString displayName(const QByteArray &name);
 };

@@ -349,22 +349,33 @@ void TSelectFileForm::showIncludeList()
     IncLst->addItems(m_inc);
 }
 
-void TSelectFileForm::reportUnwritable(const QStringList &names)
+void TSelectFileForm::reportLeftOut(const WalkResult &walk)
 {
-    if (names.isEmpty())
-        return;
     constexpr int Shown = 10;
-    QStringList lines = names.mid(0, Shown);
-    for (QString &l : lines) {
-        l.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-        l.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    }
-    QString text = QStringLiteral("A file list holds one path per line. These %1 file name(s) hold a line break and were left out:\n")
-                       .arg(names.size())
-        + lines.join(QLatin1Char('\n'));
-    if (names.size() > Shown)
-        text += QStringLiteral("\n... and %1 more").arg(names.size() - Shown);
-    appMessages().warning(text);
+    const auto listed = [](QStringList names) {
+        const qsizetype all = names.size();
+        names = names.mid(0, Shown);
+        for (QString &l : names) {
+            l.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+            l.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        }
+        QString text = names.join(QLatin1Char('\n'));
+        if (all > Shown)
+            text += QStringLiteral("\n... and %1 more").arg(all - Shown);
+        return text;
+    };
+    QStringList parts;
+    if (!walk.unwritable.isEmpty())
+        parts << QStringLiteral("A file list holds one path per line. These %1 file name(s) hold a line break and were left out:\n")
+                         .arg(walk.unwritable.size())
+                + listed(walk.unwritable);
+    if (!walk.undecodable.isEmpty())
+        parts << QStringLiteral("These %1 file or folder name(s) are not valid UTF-8 and were left out "
+                                "(the bytes that are not are shown as \\xNN):\n")
+                         .arg(walk.undecodable.size())
+                + listed(walk.undecodable);
+    if (!parts.isEmpty())
+        appMessages().warning(parts.join(QStringLiteral("\n\n")));
 }
 
 void TSelectFileForm::DirectoryListBox1Change()
@@ -376,7 +387,7 @@ void TSelectFileForm::DirectoryListBox1Change()
     showIncludeList();
     CollectedList::sortPaths(files);
     FileListBox->addItems(files);
-    reportUnwritable(walk.unwritable);
+    reportLeftOut(walk);
 }
 
 void TSelectFileForm::addToCollected(const QStringList &batch)
@@ -390,7 +401,7 @@ void TSelectFileForm::addToCollected(const QStringList &batch)
 
 void TSelectFileForm::bbAddDirectoryClick()
 {
-    QStringList unwritable;
+    WalkResult leftOut;
     {
         WaitCursor wait;
         // The file-system root stands for a drive root: walking it all is refused.
@@ -404,9 +415,9 @@ void TSelectFileForm::bbAddDirectoryClick()
         showIncludeList();
         addToCollected(ListBox1);
         updateStatus();
-        unwritable = walk.unwritable;
+        leftOut = walk;
     }
-    reportUnwritable(unwritable);
+    reportLeftOut(leftOut);
 }
 
 void TSelectFileForm::bbAddFilesClick()

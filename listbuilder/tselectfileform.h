@@ -8,6 +8,7 @@
 #include <functional>
 
 class CollectedList;
+struct WalkResult;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -72,7 +73,7 @@ private:
     void addToCollected(const QStringList &batch);
     void deleteSelectedExplorerFiles();
     void deleteSelectedExtensions();
-    void reportUnwritable(const QStringList &names);
+    void reportLeftOut(const WalkResult &walk);
     void fillDriveCombo();
     bool writeList(const QString &path);
     QString listTempFolder() const;

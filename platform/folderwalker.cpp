@@ -97,6 +97,34 @@ private:
     QStringList m_masks;
 };
 
+bool isUtf8(const char *raw)
+{
+    const char *p = raw;
+    while (*p && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (!*p)
+        return true;
+    const QByteArray bytes(raw);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// A file (or a link to one) or a folder whose name is not UTF-8; links to folders and
+// special files are left out as they are for every other name.
+void reportUndecodable(const FolderWalker::Options &options, int fd, const QString &dir, const char *raw)
+{
+    struct statx st {};
+    if (statx(fd, raw, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0)
+        return;
+    if (S_ISDIR(st.stx_mode)) {
+        options.undecodable(dir, QByteArray(raw), true);
+        return;
+    }
+    if (S_ISLNK(st.stx_mode) && (statx(fd, raw, 0, STATX_TYPE, &st) != 0 || !S_ISREG(st.stx_mode)))
+        return;
+    if (S_ISREG(st.stx_mode))
+        options.undecodable(dir, QByteArray(raw), false);
+}
+
 // The walk itself, shared by both forms. `folderDone` runs after each folder listed.
 FolderWalker::Outcome walkTree(const QString &root, const FolderWalker::Options &options,
                                const std::function<void(FoundFile &&)> &hit,
@@ -140,6 +168,12 @@ FolderWalker::Outcome walkTree(const QString &root, const FolderWalker::Options 
             const unsigned char type = entry->d_type;
             if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
                 continue; // sockets, pipes, devices
+
+            if (!isUtf8(raw)) {
+                if (options.undecodable)
+                    reportUndecodable(options, fd, dir, raw);
+                continue;
+            }
 
             QString name;
             if (type == DT_REG) {

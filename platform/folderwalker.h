@@ -37,6 +37,10 @@ public:
         bool lockedFoldersAsFiles = false;
         // Fill size and times; without them a walk needs no stat call per plain file.
         bool details = true;
+        // Names that are not valid UTF-8 cannot be named by a path in text: they are never
+        // hits, and are handed here (their folder, their bytes, whether it is a folder)
+        // so the caller can say so. Folders are not entered; files are not mask-checked.
+        std::function<void(const QString &folder, const QByteArray &name, bool isFolder)> undecodable;
     };
 
     // What a walk did besides delivering its hits.

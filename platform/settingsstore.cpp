@@ -461,6 +461,14 @@ std::optional<int> SettingsStore::readInteger(const QString &keyPath, const QStr
     return v->number;
 }
 
+std::optional<QString> SettingsStore::readText(const QString &keyPath, const QString &name) const
+{
+    const std::optional<Value> v = freshValue(*d, m_path, keyPath, name);
+    if (!v)
+        return std::nullopt;
+    return v->type == Type::Integer ? QString::number(v->number) : v->text;
+}
+
 void SettingsStore::writeString(const QString &keyPath, const QString &name, const QString &value)
 {
     modify([&](KeyMap &keys) {

@@ -48,6 +48,8 @@ public:
     std::optional<QString> readString(const QString &keyPath, const QString &name) const;
     // Reads an integer value; nullopt when absent. Throws SettingsError when the value is a string.
     std::optional<int> readInteger(const QString &keyPath, const QString &name) const;
+    // Reads a value of either type as text (an integer in decimal); nullopt when absent.
+    std::optional<QString> readText(const QString &keyPath, const QString &name) const;
 
     // Writes create the key; throw SettingsError when the file cannot be written.
     void writeString(const QString &keyPath, const QString &name, const QString &value);
@@ -74,6 +76,7 @@ public:
     bool valueExists(const QString &name) const { return m_store.valueExists(m_key, name); }
     std::optional<QString> readString(const QString &name) const { return m_store.readString(m_key, name); }
     std::optional<int> readInteger(const QString &name) const { return m_store.readInteger(m_key, name); }
+    std::optional<QString> readText(const QString &name) const { return m_store.readText(m_key, name); }
     void writeString(const QString &name, const QString &value) { m_store.writeString(m_key, name, value); }
     void writeInteger(const QString &name, int value) { m_store.writeInteger(m_key, name, value); }
     bool deleteValue(const QString &name) { return m_store.deleteValue(m_key, name); }

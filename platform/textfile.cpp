@@ -73,15 +73,52 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 bool isLow(QChar c) { return c.unicode() <= 32; }
 
+// No write bit for anyone, or no write access: root passes every access() check, yet a
+// file or folder made read-only must stay as it is.
+bool writeProtected(const QByteArray &native, const struct stat &st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+}
+
+// A BOM is dropped only at the start of a file, never at the start of a later line.
+QString decodeUtf8(QByteArrayView bytes, bool &ok, bool fileStart)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        fileStart ? QStringDecoder::Flag::Stateless
+                                  : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString out = utf8.decode(bytes);
+    ok = !utf8.hasError();
+    return out;
+}
+
 } // namespace
 
 QString decodeText(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString out = utf8.decode(bytes);
-    if (!utf8.hasError())
+    bool ok = false;
+    QString out = decodeUtf8(bytes, ok, true);
+    if (ok)
         return out;
-    return decodeWindows1252(bytes);
+    // A file edited by programs of both kinds holds UTF-8 lines beside Windows-1252 ones:
+    // each line is decoded by itself, so saving it back does not encode UTF-8 twice.
+    // CR and LF never occur inside a UTF-8 sequence, so cutting at them is safe.
+    out.clear();
+    out.reserve(bytes.size());
+    qsizetype start = 0;
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        start = 3;
+    while (start < bytes.size()) {
+        qsizetype end = start;
+        while (end < bytes.size() && bytes.at(end) != '\r' && bytes.at(end) != '\n')
+            ++end;
+        while (end < bytes.size() && (bytes.at(end) == '\r' || bytes.at(end) == '\n'))
+            ++end;
+        const QByteArray line = bytes.mid(start, end - start);
+        QString text = decodeUtf8(line, ok, false);
+        out += ok ? text : decodeWindows1252(line);
+        start = end;
+    }
+    return out;
 }
 
 QByteArray encodeText(const QString &text) { return text.toUtf8(); }
@@ -114,10 +151,14 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
     const QByteArray nativeTarget = QFile::encodeName(target);
     struct stat old {};
     const bool hadOld = ::stat(nativeTarget.constData(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode))
+    if (hadOld && (S_ISDIR(old.st_mode) || writeProtected(nativeTarget, old)))
         throw FileError(failure);
 
     const QString folder = QFileInfo(target).absolutePath();
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+    struct stat folderStat {};
+    if (::stat(nativeFolder.constData(), &folderStat) == 0 && writeProtected(nativeFolder, folderStat))
+        throw FileError(failure);
     QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + QStringLiteral(".")
                                         + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
     Fd fd;
@@ -134,7 +175,11 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    // Some file systems refuse modes; the content matters more than the bits.
+    // The replaced file keeps its owner and group where we may give them (root, or
+    // a group we belong to). Some file systems refuse owners and modes; the content
+    // matters more than the bits. The mode goes last: a change of owner clears set-id bits.
+    if (hadOld && ::fchown(fd.fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd.fd, static_cast<uid_t>(-1), old.st_gid);
     (void)::fchmod(fd.fd, mode);
     bool ok = writeAll(fd.fd, bytes) && ::fsync(fd.fd) == 0;
     ok = fd.release() == 0 && ok;
@@ -145,7 +190,7 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
     }
     // Make the rename itself durable.
     Fd dir;
-    dir.fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    dir.fd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY);
     if (dir.fd >= 0)
         ::fsync(dir.fd);
 }

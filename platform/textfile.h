@@ -1,6 +1,6 @@
 #pragma once
 // Text files the Windows programs wrote in their ANSI code page: written as
-// UTF-8, read as UTF-8 with a Windows-1252 fallback for bytes that are not UTF-8.
+// UTF-8, read as UTF-8 with a Windows-1252 fallback for lines that are not UTF-8.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,7 +15,8 @@ private:
     QString m_text;
 };
 
-// Decodes bytes: UTF-8 when valid (a BOM is dropped), else Windows-1252.
+// Decodes bytes: UTF-8 when valid (a leading BOM is dropped); otherwise each line by
+// itself, UTF-8 when valid, else Windows-1252.
 QString decodeText(const QByteArray &bytes);
 QByteArray encodeText(const QString &text); // UTF-8
 
@@ -24,7 +25,9 @@ QString readTextFile(const QString &path);
 QByteArray readBinaryFile(const QString &path);
 
 // Writes through a temporary file in the same folder, fsync and rename, keeping the
-// old file's permissions; throws FileError("Cannot create " + path) and leaves the old file.
+// old file's mode, owner and group; throws FileError("Cannot create " + path) and leaves
+// the old file. A file or folder without write permission, by access() or by its mode
+// bits (so that it holds for root too), is refused.
 void writeFileAtomic(const QString &path, const QByteArray &bytes);
 void writeTextFile(const QString &path, const QString &text);
 

@@ -64,6 +64,10 @@ void ProfileGrid::setModel(const GridModel &grid)
     if (QWidget *editor = m_delegate->openEditor(); editor && state() == EditingState)
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     const QSignalBlocker block(this);
+    // Every width set would refit all rows and restretch the last column: both are
+    // done once at the end, so a wide or long profile shows at once.
+    const QSignalBlocker blockHeader(horizontalHeader());
+    horizontalHeader()->setStretchLastSection(false);
     clearContents();
     setColumnCount(grid.colCount());
     setRowCount(grid.rowCount() - 1);
@@ -78,6 +82,7 @@ void ProfileGrid::setModel(const GridModel &grid)
                 setItem(r - 1, c, new QTableWidgetItem(text));
         }
     }
+    horizontalHeader()->setStretchLastSection(true);
     blankRowLabels(0, rowCount() - 1);
     fitAllRows();
 }
@@ -217,8 +222,9 @@ void ProfileGrid::fitRow(int row)
 
 void ProfileGrid::fitAllRows()
 {
-    for (int r = 0; r < rowCount(); ++r)
-        fitRow(r);
+    // One pass over the header: fitting row by row moves every later row each time,
+    // which a long profile makes quadratic.
+    verticalHeader()->resizeSections(QHeaderView::ResizeToContents);
 }
 
 void ProfileGrid::blankRowLabels(int first, int last)

@@ -118,9 +118,11 @@ QString Tmapedit::chooseWithDialog(QWidget *parent, bool save, const QString &ca
 void Tmapedit::RzToolbarButton3Click()
 {
     GridModel model = grid1->toModel();
-    ProfileFile::load(model, ProfileFile::templatePath(m_programFolder), appMessages());
+    const bool loaded = ProfileFile::load(model, ProfileFile::templatePath(m_programFolder), appMessages());
     grid1->setModel(model);
-    setStatus(QStringLiteral("Opened new profile for editing"));
+    // A failed load has said so in its error box; the status does not claim otherwise.
+    if (loaded)
+        setStatus(QStringLiteral("Opened new profile for editing"));
 }
 
 void Tmapedit::RzToolbarButton4Click()

@@ -11,21 +11,6 @@ namespace {
 
 const QString One = QStringLiteral("1");
 
-// An integer left by hand or by another tool is read as its decimal text rather than
-// stopping the builder's creation.
-std::optional<QString> readText(const RegistryKey &key, const QString &name)
-{
-    if (!key.valueExists(name))
-        return std::nullopt;
-    try {
-        return key.readString(name);
-    } catch (const SettingsError &) {
-        if (auto n = key.readInteger(name))
-            return QString::number(*n);
-        return QString();
-    }
-}
-
 QString flag(bool on) { return on ? One : QStringLiteral("0"); }
 
 } // namespace
@@ -36,20 +21,20 @@ BuilderOptions BuilderSettings::read(SettingsStore &store)
     BuilderOptions o;
 
     o.lookupListAppend = One;
-    if (auto v = readText(key, QStringLiteral("llist")))
+    if (auto v = key.readText(QStringLiteral("llist")))
         o.lookupListAppend = v->isEmpty() ? One : *v;
 
-    if (auto v = readText(key, QStringLiteral("autosize")))
+    if (auto v = key.readText(QStringLiteral("autosize")))
         o.autoSize = (*v == One);
 
-    o.multiLine = readText(key, QStringLiteral("multiline")).value_or(QString()) == One;
-    o.removeBlank = readText(key, QStringLiteral("rblank")).value_or(QString()) == One;
-    o.protectName = readText(key, QStringLiteral("pname")).value_or(QString()) == One;
+    o.multiLine = key.readText(QStringLiteral("multiline")).value_or(QString()) == One;
+    o.removeBlank = key.readText(QStringLiteral("rblank")).value_or(QString()) == One;
+    o.protectName = key.readText(QStringLiteral("pname")).value_or(QString()) == One;
 
-    if (auto v = readText(key, QStringLiteral("schema")))
+    if (auto v = key.readText(QStringLiteral("schema")))
         o.schema = *v;
 
-    if (auto v = readText(key, QStringLiteral("pvocab")))
+    if (auto v = key.readText(QStringLiteral("pvocab")))
         o.currentVocabulary = *v;
     else
         o.currentVocabulary = QStringLiteral("default");

@@ -1,5 +1,6 @@
 #include "explorer/shared/gridtextfile.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <climits>
@@ -102,18 +103,20 @@ void decode(const QByteArray &bytes, GridModel &grid)
     const QStringView text = QStringView(all).left(dataEnd(all));
 
     // A line runs up to the next CR; an LF right after it belongs to the line end,
-    // an LF anywhere else stays in the line.
+    // an LF anywhere else stays in the line. A file without any CR (as Linux editors
+    // save it) has LF line ends.
+    const QChar eol = text.contains(Cr) ? Cr : Lf;
     QList<QStringView> lines;
     qsizetype start = 0;
     while (start < text.size()) {
-        qsizetype cr = text.indexOf(Cr, start);
+        qsizetype cr = text.indexOf(eol, start);
         if (cr < 0) {
             lines << text.mid(start);
             break;
         }
         lines << text.mid(start, cr - start);
         start = cr + 1;
-        if (start < text.size() && text.at(start) == Lf)
+        if (eol == Cr && start < text.size() && text.at(start) == Lf)
             ++start;
     }
 
@@ -122,6 +125,9 @@ void decode(const QByteArray &bytes, GridModel &grid)
         QStringView header = lines.first();
         const int cols = qMax(1, takeNumber(header));
         const int rows = qMax(1, readNumber(header));
+        if (cols > MaxColumns)
+            throw FileError(QStringLiteral("The grid file asks for %1 columns, more than the %2 a grid may hold")
+                                .arg(cols).arg(MaxColumns));
         if (qint64(cols) * rows > MaxCells)
             throw FileError(QStringLiteral("The grid file asks for %1 columns and %2 rows, more than the %3 cells a grid may hold")
                                 .arg(cols).arg(rows).arg(MaxCells));
@@ -176,6 +182,11 @@ GridModel fromTable(const QTableWidget &table)
 
 void toTable(const GridModel &grid, QTableWidget &table)
 {
+    // A stretched last column is restretched after every width set, which makes a
+    // wide grid quadratic: stretch it once, at the end.
+    QHeaderView *header = table.horizontalHeader();
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
     table.setColumnCount(grid.colCount());
     table.setRowCount(grid.rowCount());
     for (int c = 0; c < grid.colCount(); ++c)
@@ -189,6 +200,7 @@ void toTable(const GridModel &grid, QTableWidget &table)
                 table.setItem(r, c, new QTableWidgetItem(text)); // owned by the table
         }
     }
+    header->setStretchLastSection(stretch);
 }
 
 void saveTable(const QTableWidget &table, const QString &path)

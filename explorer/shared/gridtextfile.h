@@ -12,7 +12,8 @@ namespace GridTextFile {
 // The bytes of a grid in the format.
 QByteArray encode(const GridModel &grid);
 // Reads bytes into `grid` by the format's reading rules (cells not named keep their text).
-// Throws FileError for a header asking for more cells than a grid may hold; the grid is then unchanged.
+// Throws FileError for a header asking for more columns or cells than a grid may hold; the
+// grid is then unchanged.
 void decode(const QByteArray &bytes, GridModel &grid);
 
 // SaveToFile: throws FileError("Cannot create " + path); writes through a temporary file.
@@ -26,6 +27,8 @@ void toTable(const GridModel &grid, QTableWidget &table);
 void saveTable(const QTableWidget &table, const QString &path);
 void loadTable(QTableWidget &table, const QString &path, bool multiLine);
 
-// Largest cell count a header may ask for.
-constexpr qint64 MaxCells = 4 * 1024 * 1024;
+// Largest cell and column counts a header may ask for: far beyond every grid of the
+// suite (two or three columns), low enough that a table shows the largest at once.
+constexpr qint64 MaxCells = 256 * 1024;
+constexpr int MaxColumns = 1024;
 } // namespace GridTextFile

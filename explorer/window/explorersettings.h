@@ -1,6 +1,7 @@
 #pragma once
 // The explorer's view options and the package extraction options that it
 // loads and stores under \Software\BRCT\Tessaly.
+#include <QHash>
 #include <QString>
 
 class SettingsStore;
@@ -17,10 +18,14 @@ struct ExplorerSettings {
     bool keepFolderNames = false;
     bool showFileDialog = true; // meshowfsdir
 
-    // Reads each value that exists; an absent one leaves the setting as it is.
-    // Throws SettingsError when a value is not a string.
+    // Reads each value that exists, an integer as its decimal text; an absent one
+    // leaves the setting as it is. Throws SettingsError when the store cannot be read.
     void load(SettingsStore &store);
-    // Writes epath, loc, ltext, vs and keeppath only where the value exists
-    // already, then meshowfsdir always; never bpath. Throws SettingsError.
+    // Writes epath, loc, ltext, vs and keeppath only where the value was read and its
+    // setting has changed since, then meshowfsdir unless it already says the same;
+    // never bpath. A value that was not read is never written. Throws SettingsError.
     void save(SettingsStore &store) const;
+
+private:
+    QHash<QString, QString> m_read; // the texts found by the last load, by value name
 };

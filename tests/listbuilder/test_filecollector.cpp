@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -169,4 +171,45 @@ TEST(ExtensionFilter, Passes)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExtensionFilter(c.include).passes(QString::fromUtf8(c.path)), c.passes) << c.path;
+}
+
+TEST_F(WalkTree, NamesThatAreNotUtf8AreLeftOutAndReported)
+{
+    // Names in another encoding (a Latin-1 é) cannot be written to a list and read back.
+    const QByteArray s = QFile::encodeName(root + "/S/");
+    for (const QByteArray &name : {QByteArray("caf\xe9.doc"), QByteArray("caf\xe9.txt")})
+        ASSERT_EQ(::close(::open((s + name).constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    ASSERT_EQ(::mkdir((s + "d\xe9").constData(), 0755), 0);
+    ASSERT_EQ(::close(::open((s + "d\xe9/inner.doc").constData(), O_CREAT | O_WRONLY, 0644)), 0);
+    touch(root + "/S/" + QString::fromUtf8("\xef\xbf\xbd.doc")); // a real U+FFFD is a valid name
+
+    QStringList include{"DOC"}, out;
+    const WalkResult r = FileCollector::AddFileNames(root, true, out, include);
+    EXPECT_EQ(sorted(relative(r.undecodable)), sorted({"S/caf\\xE9.doc", "S/d\\xE9"}));
+    EXPECT_TRUE(r.unwritable.isEmpty());
+    EXPECT_EQ(out.size(), 5);
+    for (const QString &p : out)
+        EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
+
+    // Not a recursive walk: the folder is not named, the file still is.
+    out.clear();
+    EXPECT_EQ(relative(FileCollector::AddFileNames(root + "/S", false, out, include).undecodable),
+              QStringList{"S/caf\\xE9.doc"});
+    // The temporary folder cannot remove names it cannot spell.
+    for (const QByteArray &name : {QByteArray("caf\xe9.doc"), QByteArray("caf\xe9.txt"), QByteArray("d\xe9/inner.doc")})
+        ::unlink((s + name).constData());
+    ::rmdir((s + "d\xe9").constData());
+}
+
+TEST(FileCollectorNames, DisplayNameEscapesOnlyBadBytes)
+{
+    const struct { QByteArray name; QString shown; } cases[] = {
+        {"plain.doc", "plain.doc"},
+        {"caf\xe9.doc", "caf\\xE9.doc"},
+        {"\xc3\xa9t\xe9", QString::fromUtf8("\xc3\xa9t") + "\\xE9"},
+        {"\xc3", "\\xC3"},
+        {"\xef\xbf\xbd\xff", QString::fromUtf8("\xef\xbf\xbd") + "\\xFF"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileCollector::displayName(c.name), c.shown) << c.name.toHex().constData();
 }

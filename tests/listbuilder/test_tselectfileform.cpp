@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 
 class TestSelectFileForm : public QObject {
     Q_OBJECT
@@ -297,6 +300,25 @@ private slots:
         form->chooseSaveFile = [&] { return docs->path() + "/out.bdq"; };
         form->bbSaveClick();
         QCOMPARE(fileBytes(docs->path() + "/out.bdq").count('\n'), 3);
+    }
+
+    void fileNamesNotInUtf8AreReported()
+    {
+        const QString a = docs->path() + "/A";
+        const QByteArray bad = QFile::encodeName(a) + "/caf\xe9.doc";
+        QVERIFY(putBytes(a + "/plain.doc", "x"));
+        QCOMPARE(::close(::open(bad.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+        auto form = makeForm();
+        form->setCurrentFolder(a);
+        QCOMPARE(messages.entries.size(), 1);
+        QCOMPARE(messages.entries[0].kind, Messages::Kind::Warning);
+        QVERIFY(messages.entries[0].text.contains("not valid UTF-8"));
+        QVERIFY(messages.entries[0].text.contains(a + "/caf\\xE9.doc"));
+        messages.entries.clear();
+        form->bbAddDirectoryClick();
+        QCOMPARE(messages.entries.size(), 1);
+        QVERIFY(messages.entries[0].text.contains(a + "/caf\\xE9.doc"));
+        ::unlink(bad.constData());
     }
 };
 

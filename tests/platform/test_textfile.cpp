@@ -19,6 +19,11 @@ TEST(TextFile, DecodesUtf8AndFallsBackToWindows1252)
         {"\xef\xbb\xbf" "bom", "bom"},
         {"caf\xe9 \x80 \x93", QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac \xe2\x80\x9c")},
         {"", ""},
+        // One line of each kind: each is decoded by itself, so the UTF-8 one is not read as Windows-1252.
+        {"caf\xc3\xa9\r\ncaf\xe9\r\n", QString::fromUtf8("caf\xc3\xa9\r\ncaf\xc3\xa9\r\n")},
+        {"\xe9t\xe9\n\xe2\x82\xac\rx\x80", QString::fromUtf8("\xc3\xa9t\xc3\xa9\n\xe2\x82\xac\rx\xe2\x82\xac")},
+        {"\xef\xbb\xbf" "a\xe9\r\n\xef\xbb\xbf" "b", QString::fromUtf8("a\xc3\xa9\r\n\xef\xbb\xbf" "b")},
+        {"\xc3\r\n\xa9", QString::fromUtf8("\xc3\x83\r\n\xc2\xa9")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(decodeText(c.bytes), c.text) << c.bytes.toHex().constData();
@@ -96,32 +101,66 @@ TEST_F(AtomicWrite, WritesThroughASymbolicLink)
     EXPECT_EQ(readBinaryFile(path("target.txt")), QByteArray("new"));
 }
 
+TEST_F(AtomicWrite, KeepsOwnerAndGroupOfTheReplacedFile)
+{
+    // Only root can hand a file to another owner; CI runs as root.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file away needs root";
+    const QString p = path("shared.txt");
+    ASSERT_TRUE(putBytes(p, "old"));
+    const QByteArray native = QFile::encodeName(p);
+    ASSERT_EQ(::chown(native.constData(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0664), 0);
+    writeFileAtomic(p, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(readBinaryFile(p), QByteArray("new"));
+}
+
 TEST_F(AtomicWrite, FailureKeepsTheOldFileAndSaysCannotCreate)
 {
-    // A path whose parent is a file, a folder in the way, and a read-only folder.
+    // A path whose parent is a file, a folder in the way, read-only files and a read-only
+    // folder: refused by their mode bits, also for root.
     ASSERT_TRUE(putBytes(path("file"), "x"));
-    const QString underFile = path("file/child.txt");
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
-    const QString isFolder = path("sub");
     ASSERT_TRUE(QDir(dir.path()).mkdir("ro"));
-    const QString inReadOnly = path("ro/keep.txt");
-    ASSERT_TRUE(putBytes(inReadOnly, "precious"));
-    ASSERT_EQ(::chmod(QFile::encodeName(path("ro")).constData(), 0555), 0);
-    const bool root = ::geteuid() == 0; // root writes anywhere
+    ASSERT_TRUE(putBytes(path("ro/keep.txt"), "precious"));
+    ASSERT_TRUE(putBytes(path("r444.txt"), "precious"));
+    ASSERT_TRUE(putBytes(path("r400.txt"), "precious"));
+    ASSERT_TRUE(putBytes(path("target.txt"), "precious"));
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("link.txt")));
+    const auto mode = [this](const char *name, mode_t m) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path(name)).constData(), m), 0);
+    };
+    mode("r444.txt", 0444);
+    mode("r400.txt", 0400);
+    mode("target.txt", 0444);
+    mode("ro", 0555);
 
-    for (const QString &p : {underFile, isFolder, inReadOnly}) {
-        if (p == inReadOnly && root)
-            continue;
+    const struct { const char *name; bool keeps; } cases[] = {
+        {"file/child.txt", false}, {"sub", false}, {"ro/keep.txt", true}, {"ro/new.txt", false},
+        {"r444.txt", true}, {"r400.txt", true}, {"link.txt", false},
+    };
+    for (const auto &c : cases) {
+        const QString p = path(c.name);
         try {
             writeFileAtomic(p, "new");
-            ADD_FAILURE() << "no error for " << p.toStdString();
+            ADD_FAILURE() << "no error for " << c.name;
         } catch (const FileError &e) {
             EXPECT_EQ(e.text(), "Cannot create " + p);
         }
+        if (c.keeps) {
+            EXPECT_EQ(readBinaryFile(p), QByteArray("precious")) << c.name;
+        }
     }
-    EXPECT_EQ(readBinaryFile(inReadOnly), QByteArray("precious"));
+    EXPECT_EQ(readBinaryFile(path("target.txt")), QByteArray("precious"));
     EXPECT_EQ(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.txt"});
-    ::chmod(QFile::encodeName(path("ro")).constData(), 0755);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"file", "link.txt", "r400.txt", "r444.txt", "target.txt"}));
+    mode("ro", 0755);
 }
 
 TEST_F(AtomicWrite, ReadOfMissingFileSaysCannotOpen)

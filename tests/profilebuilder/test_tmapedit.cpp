@@ -213,6 +213,7 @@ void TestTmapedit::failedOpenAndMissingTemplateLeaveTheGridEmpty()
     QVERIFY(QFile::remove(path("profiles/new")));
     m_win->RzToolbarButton3Click();
     QCOMPARE(m_messages.texts(), QStringList{"Error Loading Profile"});
+    QCOMPARE(m_win->statusText(), QStringLiteral("Opened ") + path("real.mdpf"));
 }
 
 void TestTmapedit::typedMultiLineValueRoundTrips()

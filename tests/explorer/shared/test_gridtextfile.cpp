@@ -76,6 +76,9 @@ TEST(GridTextFile, ReadsByTheReadingRules)
         {"CR alone comes back as TAB", "2,2\r\n0,1,a\tb\r\n", false, 2, 2, {"0,0=Caption", "0,1=a\tb", "1,1=keep"}},
         {"lone LF stays in the line", "2,2\r\n0,1,a\nb\r\n", false, 2, 2, {"0,0=Caption", "0,1=a\nb", "1,1=keep"}},
         {"CR only line ends", "2,2\r0,1,x\r1,1,y", false, 2, 2, {"0,0=Caption", "0,1=x", "1,1=y"}},
+        {"LF only line ends", "2,3\ncw 1,50\n0,1,x\n1,2,y\n", false, 2, 3, {"0,0=Caption", "0,1=x", "1,1=keep", "1,2=y"}},
+        {"LF only, multi-line cell", "2,2\n0,1,a\t\bb\n", true, 2, 2, {"0,0=Caption", "0,1=a\r\nb", "1,1=keep"}},
+        {"one CR: LF stays in the line", "2,2\n0,1,a\r", false, 2, 2, {"0,0=Caption", "1,1=keep"}},
         {"commas", "2,2\r\n1,1,a, b, c\r\n", false, 2, 2, {"0,0=Caption", "1,1=a, b, c"}},
         {"blank line clears caption", "2,2\r\ncw 0,9\r\n\r\n", false, 2, 2, {"1,1=keep"}},
         {"header 0,0", "0,0\r\n", false, 1, 1, {"0,0=Caption"}},
@@ -127,13 +130,22 @@ TEST(GridTextFile, RoundTripsEveryCellOfAMultiLineGrid)
 
 TEST(GridTextFile, AbsurdHeaderIsRefusedAndTheGridIsUnchanged)
 {
-    for (const QByteArray &bytes : {QByteArray("999999999,999999999\r\n0,0,x\r\n"), QByteArray("2049,2049\r\n"),
-                                   QByteArray("99999999999999999999,1\r\n")}) {
+    // Ten bytes are enough to ask for a grid that would freeze the window showing it.
+    for (const QByteArray &bytes :
+         {QByteArray("999999999,999999999\r\n0,0,x\r\n"), QByteArray("2049,2049\r\n"), QByteArray("1025,1\r\n"),
+          QByteArray("262144,1\r\n"), QByteArray("4194304,1"), QByteArray("1,4194304\n"), QByteArray("2,131073\r\n"),
+          QByteArray("99999999999999999999,1\r\n")}) {
         GridModel g = makeGrid(2, 2, {1, 2}, {{0, 0, "Caption"}});
         EXPECT_THROW(GridTextFile::decode(bytes, g), FileError) << bytes.constData();
         EXPECT_EQ(g.colCount(), 2);
         EXPECT_EQ(g.rowCount(), 2);
         EXPECT_EQ(cellsOf(g), QStringList{"0,0=Caption"});
+    }
+    // The largest grids still load.
+    for (const QByteArray &bytes : {QByteArray("1024,1\r\n"), QByteArray("2,131072\r\n")}) {
+        GridModel g;
+        EXPECT_NO_THROW(GridTextFile::decode(bytes, g)) << bytes.constData();
+        EXPECT_EQ(qint64(g.colCount()) * g.rowCount(), bytes.startsWith("1024") ? 1024 : 262144);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "explorer/shared/gridtextfile.h"
 #include "explorer/shared/listfiles.h"
 #include "explorer/shared/pathlist.h"
 #include "explorer/shared/valuelist.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 
 class ListFiles : public ::testing::Test {
 protected:
@@ -123,4 +126,30 @@ TEST_F(ListFiles, InvalidFolderShowsMessageAndAppendsNothing)
         EXPECT_EQ(QDir::currentPath(), cwd);
         EXPECT_EQ(messages.texts(), QStringList{"Invalid Directory - " + folder});
     }
+}
+
+TEST_F(ListFiles, EveryFormatRefusesAReadOnlyFileAndKeepsIt)
+{
+    // Read-only by its mode bits: refused whoever runs the test, root included.
+    const struct {
+        const char *name;
+        std::function<void(const QString &)> save;
+    } cases[] = {
+        {"list.bdq", [](const QString &p) { PathList::write(p, {"/d/a.doc"}); }},
+        {"Category.dat", [](const QString &p) { ValueList::write(p, {"value"}); }},
+        {"rules.pqs", [](const QString &p) { GridTextFile::saveToFile(GridModel(2, 2), p); }},
+    };
+    for (const auto &c : cases) {
+        const QString p = path(c.name);
+        put(c.name, "precious\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0444), 0);
+        try {
+            c.save(p);
+            ADD_FAILURE() << "saved over " << c.name;
+        } catch (const FileError &e) {
+            EXPECT_EQ(e.text(), "Cannot create " + p);
+        }
+        EXPECT_EQ(readBinaryFile(p), QByteArray("precious\r\n")) << c.name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }

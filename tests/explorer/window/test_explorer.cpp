@@ -46,8 +46,11 @@ Values storedValues(const QString &path)
 {
     SettingsStore store(path);
     Values values;
-    for (const QString &name : store.valueNames(key))
-        values.insert(name.toLower(), store.readString(key, name).value_or(QStringLiteral("<absent>")));
+    for (const QString &name : store.valueNames(key)) {
+        // An integer shows as "#" and its number, so a test sees its type kept.
+        const QString prefix = store.valueType(key, name) == SettingsStore::Type::Integer ? "#" : "";
+        values.insert(name.toLower(), prefix + store.readText(key, name).value_or(QStringLiteral("<absent>")));
+    }
     return values;
 }
 
@@ -65,6 +68,8 @@ private slots:
     void startsFromStoredValues();
     void viewChoicesPersistOnlyWhenPresent_data();
     void viewChoicesPersistOnlyWhenPresent();
+    void integerValuesAreReadAndKept_data();
+    void integerValuesAreReadAndKept();
     void listAndMenuEnabling();
     void locationBackAndDefault();
     void homePageIsAWebAddress();
@@ -200,6 +205,53 @@ void TestExplorer::viewChoicesPersistOnlyWhenPresent()
         form.Exit1->trigger();
     }
     QCOMPARE(storedValues(m_registry), after);
+}
+
+void TestExplorer::integerValuesAreReadAndKept_data()
+{
+    QTest::addColumn<Values>("strings");
+    QTest::addColumn<QMap<QString, int>>("integers");
+    QTest::addColumn<bool>("chooseReport");
+    QTest::addColumn<Values>("after");
+
+    QTest::newRow("an integer first leaves the others read and kept")
+        << Values{{"vs", "4"}, {"loc", "1"}, {"ltext", "1"}, {"bpath", "/b"}}
+        << QMap<QString, int>{{"epath", 7}, {"keeppath", 1}} << false
+        << Values{{"vs", "4"}, {"loc", "1"}, {"ltext", "1"}, {"bpath", "/b"}, {"epath", "#7"}, {"keeppath", "#1"},
+                  {"meshowfsdir", "1"}};
+    QTest::newRow("an integer choice that changes is written as text")
+        << Values{{"loc", "1"}} << QMap<QString, int>{{"vs", 1}, {"ltext", 0}} << true
+        << Values{{"loc", "1"}, {"vs", "4"}, {"ltext", "#0"}, {"meshowfsdir", "1"}};
+    QTest::newRow("an unchanged integer meshowfsdir keeps its type")
+        << Values{} << QMap<QString, int>{{"meshowfsdir", 0}} << false << Values{{"meshowfsdir", "#0"}};
+    QTest::newRow("an integer meshowfsdir other than 1 is off")
+        << Values{} << QMap<QString, int>{{"meshowfsdir", 7}} << false << Values{{"meshowfsdir", "0"}};
+}
+
+void TestExplorer::integerValuesAreReadAndKept()
+{
+    QFETCH(Values, strings);
+    using Integers = QMap<QString, int>;
+    QFETCH(Integers, integers);
+    QFETCH(bool, chooseReport);
+    QFETCH(Values, after);
+    {
+        SettingsStore store(m_registry);
+        for (auto it = integers.cbegin(); it != integers.cend(); ++it)
+            store.writeInteger(key, it.key(), it.value());
+        for (auto it = strings.cbegin(); it != strings.cend(); ++it)
+            store.writeString(key, it.key(), it.value());
+    }
+    {
+        TexpForm form;
+        QCOMPARE(form.vs4->isChecked(), strings.value("vs") == "4");
+        QCOMPARE(form.Location1->isChecked(), strings.value("loc") == "1");
+        if (chooseReport)
+            form.vs4->trigger();
+        form.Exit1->trigger();
+    }
+    QCOMPARE(storedValues(m_registry), after);
+    QVERIFY(m_messages.entries.isEmpty());
 }
 
 void TestExplorer::listAndMenuEnabling()
