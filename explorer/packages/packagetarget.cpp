@@ -1,6 +1,7 @@
 #include "explorer/packages/packagetarget.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -75,4 +76,10 @@ bool PackageTarget::staysInside(const QString &path, const QString &folder)
     if (root.isEmpty() || parent.isEmpty())
         return false;
     return parent == root || isUnder(parent, root);
+}
+
+void PackageTarget::dropExecutable(QFileDevice &file)
+{
+    file.setPermissions(file.permissions() & ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                               QFileDevice::ExeOther));
 }

@@ -3,6 +3,8 @@
 // trusted: whatever they hold, the destination stays inside the extraction folder.
 #include <QString>
 
+class QFileDevice;
+
 class PackageTarget {
 public:
     // The destination of `identifier` (a Windows path such as C:\reports\q1.doc) in `folder`:
@@ -15,6 +17,9 @@ public:
     static QString fileNameOf(const QString &identifier);
     // True when `path` lies inside `folder` once links are followed (both must exist).
     static bool staysInside(const QString &path, const QString &folder);
+
+    // Takes every execute bit off an open file: nothing a package carries is made a program.
+    static void dropExecutable(QFileDevice &file);
 
     bool ok() const { return !path.isEmpty(); }
     QString path;   // the destination file

@@ -56,8 +56,6 @@ QString unsafeName(const QString &name)
     return QString();
 }
 
-const QFileDevice::Permissions plainFile =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 } // namespace
 
@@ -136,7 +134,7 @@ bool UnpackArchive(const QString &zipFile, const QString &destinationFile, const
         if (!out.open(QIODevice::WriteOnly))
             return fail(message, errorCode, UnpackWriteFailed,
                         QStringLiteral("Cannot create %1: %2").arg(target, out.errorString()));
-        out.setPermissions(plainFile);
+        PackageTarget::dropExecutable(out);
         bool memberSkipped = false;
         quint64 memberBytes = 0;
         for (;;) {

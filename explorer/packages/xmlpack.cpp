@@ -128,13 +128,6 @@ QString protectedField(const QByteArray &head)
     return QString();
 }
 
-void stripExecutable(const QString &path)
-{
-    QFile::setPermissions(path, QFile::permissions(path) &
-                                    ~(QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
-                                      QFileDevice::ExeOther));
-}
-
 } // namespace
 
 void ExtractBetween(const QByteArray &text, const QByteArray &startTag, const QByteArray &endTag, QByteArray &result,
@@ -338,8 +331,7 @@ bool DecodePackagedFile(const QString &encodedFile, const QString &destinationFi
             errorCode = -100;
             message = QStringLiteral("Cannot create %1: %2").arg(destinationFile, target.errorString());
         } else {
-            target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                  QFileDevice::ReadOther);
+            PackageTarget::dropExecutable(target);
             decoded = true;
             for (;;) {
                 const qint64 got = encoded.read(chunk.data(), chunk.size());
@@ -389,10 +381,8 @@ bool DecodePackagedFile(const QString &encodedFile, const QString &destinationFi
         return false;
     }
     log.add(QStringLiteral("Completed removal of file encoding."));
-    if (!compressed) {
-        stripExecutable(destinationFile);
+    if (!compressed)
         return true;
-    }
 
     log.add(QStringLiteral("Decompressing file."));
     bool result = false;
