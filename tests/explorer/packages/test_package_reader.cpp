@@ -501,6 +501,19 @@ TEST(PackageExtraction, PackageThatCannotBeExtracted)
                                       "Number of files processed: 0"}));
 }
 
+TEST(PackageExtraction, RootCheckOfTheExtractionIgnoresCase)
+{
+    // The listing refuses this root; an extraction handed its entries takes it.
+    QTemporaryDir dir;
+    const QByteArray xml = ownPackage({{"C:\\a.doc", "QUJD"}}, "crateloom");
+    const QString package = writePackage(dir, xml);
+    const QString entry = "C:\\a.doc|" + QString::number(xml.indexOf("<DocumentData>")) + "||";
+    RecordingPackageLog log;
+    ExtractionCounters counters;
+    EXPECT_TRUE(ExtractPackageFiles(package, dir.path(), {entry}, log, counters, false)) << joined(log.lines).toStdString();
+    EXPECT_EQ(fileBytes(dir.filePath("a.doc")), "ABC");
+}
+
 TEST(PackageExtraction, LargeDocumentCrossesManyReads)
 {
     QTemporaryDir dir;
