@@ -2,6 +2,7 @@
 
 #include "explorer/common/aboutbox.h"
 #include "explorer/common/loadform.h"
+#include "explorer/packages/tform1.h"
 #include "explorer/vocabulary/tsbld.h"
 #include "explorer/vocabulary/tsrchfrm2.h"
 #include "explorer/common/upbf.h"
@@ -41,7 +42,7 @@ void createLongLivedWindows()
         return;
     // Order of creation: extraction log, about box, progress window, verify report
     // buffer, custom field editor, custom field data editor, wait window.
-    // createWindow(Form1);       // extraction log TForm1 "Extraction Status"
+    createWindow(Form1);
     createWindow(AboutBox);
     createWindow(upbf);
     // createWindow(kvPreRepForm); // verify report buffer TkvPreRepForm, never shown
