@@ -195,6 +195,13 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
         ::fsync(dir.fd);
 }
 
+bool isWriteProtected(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    return ::stat(native.constData(), &st) == 0 && writeProtected(native, st);
+}
+
 void writeTextFile(const QString &path, const QString &text) { writeFileAtomic(path, encodeText(text)); }
 
 QByteArray joinLinesCrLf(const QStringList &lines)

@@ -29,6 +29,8 @@ QByteArray readBinaryFile(const QString &path);
 // the old file. A file or folder without write permission, by access() or by its mode
 // bits (so that it holds for root too), is refused.
 void writeFileAtomic(const QString &path, const QByteArray &bytes);
+// True when `path` exists and may not be replaced by that rule.
+bool isWriteProtected(const QString &path);
 void writeTextFile(const QString &path, const QString &text);
 
 // Lines ended by CR LF (the last one included) as written by the Windows programs.

@@ -1,6 +1,7 @@
 #include "explorer/window/filedrop.h"
 
 #include "platform/messages.h"
+#include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,13 @@ DropResult copyDroppedFiles(const QStringList &sources, const QString &folder, M
             }
         }
         QString error;
-        if (copyAtomically(source, target, error)) {
+        if (isWriteProtected(target)) {
+            // A rename would replace a read-only file, also for root: it stays.
+            result.failed << source;
+            messages.error(QStringLiteral("Cannot copy %1 to %2.\n%3 is read-only.")
+                               .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(folder),
+                                    QDir::toNativeSeparators(target)));
+        } else if (copyAtomically(source, target, error)) {
             result.copied << target;
         } else {
             result.failed << source;

@@ -458,6 +458,17 @@ void TestExplorer::droppedFilesAskBeforeReplacing()
     result = copyDroppedFiles({source.filePath("same.doc")}, target.path(), m_messages);
     QCOMPARE(fileBytes(target.filePath("same.doc")), QByteArray("dropped"));
 
+    // A read-only file is kept even when the user agrees to replace it (also as root).
+    m_messages.entries.clear();
+    m_messages.answers = {Messages::Yes};
+    QVERIFY(putBytes(source.filePath("same.doc"), "second drop"));
+    QVERIFY(QFile::setPermissions(target.filePath("same.doc"), QFile::ReadOwner | QFile::ReadGroup));
+    result = copyDroppedFiles({source.filePath("same.doc")}, target.path(), m_messages);
+    QCOMPARE(result.failed, QStringList{source.filePath("same.doc")});
+    QCOMPARE(fileBytes(target.filePath("same.doc")), QByteArray("dropped"));
+    QCOMPARE(m_messages.entries.last().kind, Messages::Kind::Error);
+    QVERIFY(QFile::setPermissions(target.filePath("same.doc"), QFile::ReadOwner | QFile::WriteOwner));
+
     // A file dropped on its own folder is not copied onto itself.
     m_messages.entries.clear();
     result = copyDroppedFiles({target.filePath("same.doc")}, target.path(), m_messages);
