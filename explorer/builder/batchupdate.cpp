@@ -30,6 +30,30 @@ void BatchUpdate::setBuiltIn(PropertyDocument &doc, const QString &name, const Q
     }
 }
 
+// Set when the document has the property, add when it has not; the other way is the
+// second attempt. Asking first keeps exceptions off the path of every document.
+std::optional<QString> BatchUpdate::writeCustom(PropertyDocument &doc, const QString &name, const QString &value)
+{
+    const bool exists = doc.hasCustom(name);
+    try {
+        if (exists)
+            doc.setCustomValue(name, value);
+        else
+            doc.addCustom(name, value);
+        return std::nullopt;
+    } catch (const std::exception &) {
+    }
+    try {
+        if (exists)
+            doc.addCustom(name, value);
+        else
+            doc.setCustomValue(name, value);
+    } catch (const std::exception &e) {
+        return failureText(name, e);
+    }
+    return std::nullopt;
+}
+
 QString BatchUpdate::completeText() const
 {
     return QStringLiteral("Update Complete");
@@ -45,15 +69,8 @@ std::optional<QString> BatchUpdate::writeDocument(PropertyDocument &doc)
     for (const auto &[name, value] : f.customFields()) {
         if (value.isEmpty())
             continue;
-        try {
-            doc.setCustomValue(name, value);
-        } catch (const std::exception &) {
-            try {
-                doc.addCustom(name, value);
-            } catch (const std::exception &e) {
-                return failureText(name, e);
-            }
-        }
+        if (auto failure = writeCustom(doc, name, value))
+            return failure;
     }
 
     // Rows come after the fields, so a row naming the same property wins.
@@ -66,15 +83,8 @@ std::optional<QString> BatchUpdate::writeDocument(PropertyDocument &doc)
             setBuiltIn(doc, name, value);
             continue;
         }
-        try {
-            doc.addCustom(name, value);
-        } catch (const std::exception &) {
-            try {
-                doc.setCustomValue(name, value);
-            } catch (const std::exception &e) {
-                return failureText(name, e);
-            }
-        }
+        if (auto failure = writeCustom(doc, name, value))
+            return failure;
     }
     return std::nullopt;
 }

@@ -12,6 +12,7 @@ protected:
     QString completeText() const override;
 
 private:
+    std::optional<QString> writeCustom(PropertyDocument &doc, const QString &name, const QString &value);
     void setBuiltIn(PropertyDocument &doc, const QString &name, const QString &value);
     BuilderFields m_fields;
     QList<BuilderRow> m_rows;
