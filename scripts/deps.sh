@@ -7,6 +7,7 @@ PACKAGES=(
   libgsf-1-dev libhunspell-dev hunspell-en-us libmythes-dev mythes-en-us
   libcurl4-openssl-dev libzip-dev libssl-dev
   libgtest-dev libbenchmark-dev
+  python3-pyftpdlib
 )
 missing=()
 for p in "${PACKAGES[@]}" "$@"; do

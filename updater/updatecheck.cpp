@@ -1,0 +1,118 @@
+#include "updater/updatecheck.h"
+
+#include "platform/ftpclient.h"
+#include "platform/messages.h"
+#include "platform/textfile.h"
+#include "updater/updaterview.h"
+#include "updater/versionfile.h"
+
+#include <QFile>
+
+UpdateCheck::UpdateCheck(FtpClient &ftp, Messages &messages, UpdaterView &view)
+    : m_ftp(ftp), m_messages(messages), m_view(view)
+{
+}
+
+bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, const QString &localFile)
+{
+    m_ftp.ProxyAddress = server.proxyAddress;
+    m_ftp.ProxyUser = server.proxyUser;
+    m_ftp.ProxyPassword = server.proxyPassword;
+    m_ftp.User = server.user;
+    m_ftp.Password = server.password;
+    m_ftp.RemoteHost = server.host;
+    m_ftp.TimeoutSeconds = server.timeoutSeconds;
+    m_ftp.LocalFile = localFile;
+    m_ftp.RemotePath = QStringLiteral("tidewell/") + product.folder + QStringLiteral("/");
+    m_ftp.RemoteFile = product.versionFile;
+    m_ftp.Mode = FtpClient::TransferMode::Ascii;
+    m_ftp.ExpectedSize = -1;
+
+    m_view.setBusyCursor(false);
+    try {
+        m_ftp.logon();
+    } catch (const FtpError &) {
+        m_messages.error(QStringLiteral("Unable to attach to update server for ") + product.name);
+        return false;
+    }
+    try {
+        m_ftp.download();
+    } catch (const FtpError &) {
+        m_ftp.logoff();
+        m_messages.error(QStringLiteral("Unable to get update information for ") + product.name);
+        return false;
+    }
+    m_ftp.logoff();
+    return true;
+}
+
+CheckReport UpdateCheck::run(QList<Product> &products, const ServerSettings &server, const QString &programFolder)
+{
+    CheckReport report;
+    if (products.isEmpty()) {
+        report.empty = true;
+        m_messages.warning(QStringLiteral("There are no products to check."));
+        return report;
+    }
+    const QString localFile = programFolder + QStringLiteral("wversion.txt");
+    for (int row = 0; row < products.size(); ++row) {
+        Product &product = products[row];
+        if (product.versionFile.isEmpty())
+            continue;
+        // The last product's version file must never stand in for this one's.
+        if (QFile::exists(localFile) && !QFile::remove(localFile)) {
+            m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
+            report.failed << product.name;
+            continue;
+        }
+        // The name comes from the store; still it may only name a file in the product's folder.
+        if (!VersionFile::isBareFileName(product.versionFile)) {
+            m_messages.error(QStringLiteral("Unable to get update information for ") + product.name);
+            report.failed << product.name;
+            continue;
+        }
+        if (!fetch(product, server, localFile)) {
+            report.failed << product.name;
+            continue;
+        }
+        if (!QFile::exists(localFile)) {
+            m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
+            report.failed << product.name;
+            continue;
+        }
+        QString text;
+        try {
+            text = readTextFile(localFile);
+        } catch (const FileError &) {
+            m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
+            report.failed << product.name;
+            continue;
+        }
+        VersionFile::Problem problem;
+        const VersionFile version = VersionFile::parse(text, problem);
+        if (problem == VersionFile::Problem::WrongContent) {
+            m_messages.error(QStringLiteral("Update File does not contains the correct information"));
+            report.failed << product.name;
+            continue;
+        }
+        if (problem == VersionFile::Problem::UnsafePackageName) {
+            m_messages.error(QStringLiteral("The update file for %1 names the package \"%2\", which is not a plain "
+                                            "file name. The update is refused.")
+                                 .arg(product.name, version.package));
+            report.failed << product.name;
+            continue;
+        }
+        product.available = version.version;
+        product.package = version.package;
+        m_view.productChanged(row);
+        if (version.version != product.current) {
+            m_messages.information(QStringLiteral("An update is available for ") + product.name + QStringLiteral("."));
+            report.updates << product.name;
+        } else {
+            m_messages.information(QStringLiteral("No update is available for ") + product.name + QStringLiteral("."));
+            report.current << product.name;
+        }
+    }
+    m_view.setBusyCursor(false);
+    return report;
+}

@@ -1,0 +1,60 @@
+#include "updater/updatersettings.h"
+
+#include "platform/dataprotection.h"
+#include "platform/settingsstore.h"
+
+const QString UpdaterSettings::Key = QStringLiteral("\\SOFTWARE\\BRCT\\Updater");
+
+UpdaterSettings::UpdaterSettings(SettingsStore &store, const DataProtection &protection)
+    : m_store(store), m_protection(protection)
+{
+}
+
+QString UpdaterSettings::value(const QString &name) const
+{
+    try {
+        return m_store.readString(Key, name).value_or(QString());
+    } catch (const SettingsError &) {
+        return QString();
+    }
+}
+
+ServerSettings UpdaterSettings::read() const
+{
+    ServerSettings s;
+    s.proxyAddress = value(QStringLiteral("pxa"));
+    s.proxyUser = value(QStringLiteral("pxu"));
+    s.proxyPassword = m_protection.unprotect(value(QStringLiteral("pxp"))).value_or(QString());
+    s.host = value(QStringLiteral("host"));
+    s.user = value(QStringLiteral("user"));
+    s.password = m_protection.unprotect(value(QStringLiteral("password"))).value_or(QString());
+    bool ok = false;
+    const int timeout = value(QStringLiteral("timeout")).toInt(&ok);
+    if (ok && timeout > 0)
+        s.timeoutSeconds = timeout;
+    return s;
+}
+
+void UpdaterSettings::write(const ServerSettings &s)
+{
+    RegistryKey key(m_store, Key);
+    key.writeString(QStringLiteral("pxa"), s.proxyAddress);
+    key.writeString(QStringLiteral("pxu"), s.proxyUser);
+    key.writeString(QStringLiteral("host"), s.host);
+    key.writeString(QStringLiteral("user"), s.user);
+    // Each password is protected before anything of it is written.
+    key.writeString(QStringLiteral("pxp"), m_protection.protect(s.proxyPassword));
+    key.writeString(QStringLiteral("password"), m_protection.protect(s.password));
+}
+
+QString UpdaterSettings::systemFolder() const
+{
+    const QString folder = value(QStringLiteral("systemfolder"));
+    return folder.isEmpty() ? QStringLiteral("/usr/bin") : folder;
+}
+
+QString UpdaterSettings::publicKeyPath(const QString &programFolder) const
+{
+    const QString named = value(QStringLiteral("publickey"));
+    return named.isEmpty() ? programFolder + QStringLiteral("updrift.pem") : named;
+}
