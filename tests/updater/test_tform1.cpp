@@ -419,6 +419,7 @@ void TestTForm1::getUpdateDownloadsSignedPackages()
     QVERIFY2(progress.contains(full + QLatin1Char('/') + full + QLatin1Char(' ') + full + QLatin1Char('/') + full),
              qPrintable(progress.join(QLatin1String(", "))));
     QVERIFY(progress.contains(QStringLiteral("14/14 14/14")));
+    QVERIFY(progress.contains(QStringLiteral("64/0 0/1"))); // a signature, fetched with no listed total
     QVERIFY(!w.ProgressBar->isVisible() && w.TotalBytes->text().isEmpty());
     const QString alphaKey = Updater + QStringLiteral("\\Alpha");
     QCOMPARE(m_store->readString(alphaKey, QStringLiteral("fn")), QStringLiteral("alpha.msi"));
@@ -498,6 +499,10 @@ void TestTForm1::installChoosesExactlyOneProduct()
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"version2", "1.0"}, {"fn", "alpha.msi"}});
     product(QStringLiteral("Beta"), {{"fn", "beta.msi"}});
     TForm1 &w = window();
+    row(0)->setText(2, QStringLiteral("1.0")); // as a check that found the installed version leaves it
+    const QString latest = QStringLiteral(
+        "You already have the latest version installed.  Do you want exit the installation? (recommended)");
+    const QString notAvailable = QStringLiteral("The install file is not available. Please use \"Get Update\".");
     const struct {
         QList<int> checked;
         QList<int> answers;
@@ -505,7 +510,9 @@ void TestTForm1::installChoosesExactlyOneProduct()
     } cases[] = {
         {{}, {}, {QStringLiteral("Please click in the checkbox for the file you want to install.")}},
         {{0, 1}, {}, {QStringLiteral("You cannot install more than one product at a time.")}},
-        {{1}, {}, {QStringLiteral("The install file is not available. Please use \"Get Update\".")}},
+        {{1}, {}, {notAvailable}},
+        {{0}, {Messages::Yes}, {latest}},
+        {{0}, {Messages::No}, {latest, notAvailable}},
     };
     for (const auto &c : cases) {
         m_messages.entries.clear();
@@ -547,6 +554,18 @@ void TestTForm1::installStartsAVerifiedPackageAfterAnUninstall()
     w.BtnFinish->trigger();
     QCOMPARE(texts(), QStringList{InstallQuestion});
     QVERIFY(m_opened.urls.isEmpty());
+
+    // An empty or malformed product code never reaches the registrations or the engine.
+    m_store->writeString(Installer::uninstallKey(QStringLiteral("{00000000-0000-0000-0000-000000000000}")),
+                         QStringLiteral("UninstallString"), QStringLiteral("x"));
+    for (const QString &code : {QString(), QStringLiteral("{00000000-0000-0000-0000-000000000000} /i")}) {
+        row(0)->setText(6, code);
+        m_messages.entries.clear();
+        m_messages.answers = {Messages::No};
+        w.BtnFinish->trigger();
+        QCOMPARE(texts(), QStringList{InstallQuestion});
+    }
+    QCOMPARE(fileBytes(tmp(QStringLiteral("engine.log"))), ("/x" + Code + "\n/qn\n").toUtf8());
 }
 
 void TestTForm1::installRefusesAPackageWithoutAValidSignature_data()
