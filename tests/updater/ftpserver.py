@@ -4,8 +4,9 @@
 Serves ROOT to one user on 127.0.0.1 on a free port, prints the port on the first
 line of its output, and logs each connection's commands to LOG as "<conn> <COMMAND>"
 lines and "<conn> CLOSED" when the connection ends.
-Usage: ftpserver.py ROOT USER PASSWORD LOG [VANISH]
-A file named VANISH is deleted when it is asked for, as if removed after a listing.
+Usage: ftpserver.py ROOT USER PASSWORD LOG [VANISH [STALL]]
+A file named VANISH is deleted when it is asked for, as if removed after a listing;
+a request for a file named STALL is answered and then left without data.
 """
 import itertools
 import os
@@ -16,7 +17,8 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, log = sys.argv[1:5]
-vanish = sys.argv[5] if len(sys.argv) > 5 else None
+vanish = sys.argv[5] if len(sys.argv) > 5 and sys.argv[5] else None
+stall = sys.argv[6] if len(sys.argv) > 6 else None
 counter = itertools.count(1)
 
 
@@ -40,6 +42,9 @@ class Handler(FTPHandler):
     def ftp_RETR(self, file):
         if vanish and os.path.basename(file) == vanish and os.path.exists(file):
             os.remove(file)
+        if stall and os.path.basename(file) == stall:
+            self.respond("150 File status okay. About to open data connection.")
+            return None
         return super().ftp_RETR(file)
 
 

@@ -59,6 +59,7 @@ private slots:
     void getUpdateDownloadsSignedPackages();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
     void getUpdateLeavesNoFileWhenThePackageVanishes();
+    void getUpdateGivesUpOnATransferThatStalls();
     void installChoosesExactlyOneProduct();
     void installStartsAVerifiedPackageAfterAnUninstall();
     void installRefusesAPackageWithoutAValidSignature_data();
@@ -72,7 +73,7 @@ private:
     QString prog(const QString &name) const { return m_dir->filePath(QStringLiteral("prog/") + name); }
     void product(const QString &name, const QMap<QString, QString> &values);
     void serve(const QString &folder, const QString &name, const QByteArray &bytes, bool sign = false);
-    bool startServer(const QString &vanish = QString());
+    bool startServer(const QString &vanish = QString(), const QString &stall = QString());
     void useServer(const QString &host, const QString &password = QStringLiteral("secret"));
     TForm1 &window();
     QStringList texts() const { return m_messages.texts(); }
@@ -144,10 +145,10 @@ void TestTForm1::serve(const QString &folder, const QString &name, const QByteAr
         QVERIFY(m_signer->signFile(dir + QLatin1Char('/') + name));
 }
 
-bool TestTForm1::startServer(const QString &vanish)
+bool TestTForm1::startServer(const QString &vanish, const QString &stall)
 {
     if (!m_ftp->start(tmp(QStringLiteral("srv")), QStringLiteral("upd"), QStringLiteral("secret"),
-                      tmp(QStringLiteral("ftp.log")), vanish))
+                      tmp(QStringLiteral("ftp.log")), vanish, stall))
         return false;
     useServer(m_ftp->host());
     return true;
@@ -472,6 +473,14 @@ void TestTForm1::getUpdateStopsWhenAPackageIsNotOnTheServer()
     QCOMPARE(texts(), QStringList{QStringLiteral("The update package name \"\" for Gamma is not a plain file name. "
                                                  "Please run Check first.")});
     QVERIFY(QFileInfo(prog(QStringLiteral("updrift"))).isDir());
+
+    // A file in the way of the download folder ends the run.
+    m_messages.entries.clear();
+    QVERIFY(QDir(prog(QStringLiteral("updrift"))).removeRecursively());
+    QVERIFY(putBytes(prog(QStringLiteral("updrift")), "in the way"));
+    w.BtnExecute->trigger();
+    QCOMPARE(texts(), QStringList{QStringLiteral("Cannot create directory ") + prog(QStringLiteral("updrift"))});
+    QVERIFY(w.BtnExecute->isEnabled());
 }
 
 void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()
@@ -492,6 +501,24 @@ void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()
     QTRY_VERIFY(m_ftp->allClosed());
     for (const QStringList &s : m_ftp->sessions())
         QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
+}
+
+void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
+    QVERIFY(startServer(QString(), QStringLiteral("alpha.msi")));
+    m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("1"));
+    TForm1 &w = window();
+    checkRow(0);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QCOMPARE(texts().size(), 2);
+    QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
+    QCOMPARE(texts()[1], QStringLiteral("Unable to get update file for Alpha"));
+    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(w.BtnExecute->isEnabled() && !w.running());
+    QTRY_VERIFY(m_ftp->allClosed());
 }
 
 void TestTForm1::installChoosesExactlyOneProduct()
