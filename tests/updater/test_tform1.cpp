@@ -56,6 +56,7 @@ private slots:
     void checkComparesEachVersionFile();
     void checkReportsServerFailuresPerProduct();
     void checkTimesOutOnASilentServer();
+    void commandsDoNotOverlap();
     void getUpdateDownloadsSignedPackages();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
     void getUpdateLeavesNoFileWhenThePackageVanishes();
@@ -378,6 +379,42 @@ void TestTForm1::checkTimesOutOnASilentServer()
     QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
     QCOMPARE(texts()[1], QStringLiteral("Unable to attach to update server for Alpha"));
     QVERIFY(w.BtnAccept->isEnabled());
+}
+
+void TestTForm1::commandsDoNotOverlap()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "missing.txt"}});
+    product(QStringLiteral("Beta"), {{"version1", "1.0"}, {"f", "beta"}, {"p", "ver.txt"}});
+    serve(QStringLiteral("beta"), QStringLiteral("ver.txt"), "2.0\r\nbeta.msi\r\n");
+    QVERIFY(startServer());
+    TForm1 &w = window();
+    const QList<QAction *> buttons{w.BtnAccept, w.BtnExecute, w.BtnFinish, w.BtnSettings,
+                                   w.BtnNote,   w.BtnExit,    w.BtnHelp};
+    QStringList enabledDuringRun;
+    auto note = [&](const char *when) {
+        for (QAction *b : buttons)
+            if (b->isEnabled())
+                enabledDuringRun << QLatin1String(when) + QLatin1Char(' ') + b->objectName();
+    };
+    // The window's own handlers run first: the error event must leave the buttons off.
+    connect(w.getverFTP, &FtpClient::Error, &w, [&] { note("error"); });
+    int nested = 0;
+    connect(w.getverFTP, &FtpClient::StartTransfer, &w, [&] {
+        note("transfer");
+        ++nested;
+        w.BtnAcceptClick(); // a second Check, or a Get Update, while this one runs
+        w.BtnExecuteClick();
+    });
+    w.BtnAccept->trigger();
+    QCOMPARE(nested, 2);
+    QCOMPARE(enabledDuringRun, QStringList());
+    QCOMPARE(texts().size(), 3);
+    QCOMPARE(texts()[1], QStringLiteral("Unable to get update information for Alpha"));
+    QCOMPARE(texts()[2], QStringLiteral("An update is available for Beta."));
+    QTRY_VERIFY(m_ftp->allClosed());
+    QCOMPARE(m_ftp->sessions().size(), 2);
+    for (QAction *b : buttons)
+        QVERIFY(b->isEnabled());
 }
 
 void TestTForm1::getUpdateDownloadsSignedPackages()
