@@ -686,8 +686,15 @@ void TestTForm1::installReportsAnUninstallThatDoesNotFinish()
     w.UninstallPolls = 3;
     checkRow(0);
 
-    // No engine in the system folder.
+    // A system folder that is not there.
     m_messages.defaultAnswer = Messages::Yes;
+    m_store->writeString(Updater, QStringLiteral("systemfolder"), tmp(QStringLiteral("nowhere")));
+    w.BtnFinish->trigger();
+    QCOMPARE(texts(), QStringList{QStringLiteral("The system folder %1 cannot be found.").arg(tmp(QStringLiteral("nowhere")))});
+    m_store->writeString(Updater, QStringLiteral("systemfolder"), tmp(QStringLiteral("sys")));
+
+    // No engine in the system folder.
+    m_messages.entries.clear();
     w.BtnFinish->trigger();
     QCOMPARE(texts(), (QStringList{UninstallOffer, QStringLiteral(
                                        "Could not locate the Windows Installer Engine. Please uninstall product using "
