@@ -57,7 +57,7 @@ private slots:
     void checkReportsServerFailuresPerProduct();
     void checkTimesOutOnASilentServer();
     void commandsDoNotOverlap();
-    void getUpdateDownloadsSignedPackages();
+    void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
     void getUpdateLeavesNoFileWhenThePackageVanishes();
     void getUpdateGivesUpOnATransferThatStalls();
@@ -417,7 +417,7 @@ void TestTForm1::commandsDoNotOverlap()
         QVERIFY(b->isEnabled());
 }
 
-void TestTForm1::getUpdateDownloadsSignedPackages()
+void TestTForm1::checkGetUpdateAndInstallEndToEnd()
 {
     const QByteArray alphaPackage = QByteArray(300000, 'a') + "end";
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "ver.txt"}});
@@ -465,6 +465,21 @@ void TestTForm1::getUpdateDownloadsSignedPackages()
     QCOMPARE(m_store->readString(Updater + QStringLiteral("\\Gamma"), QStringLiteral("fn")), std::nullopt);
     QCOMPARE(w.windowTitle(), QStringLiteral("Brindlecote Freshmoor"));
     QVERIFY(w.BtnFinish->isEnabled() && w.BtnExecute->isEnabled());
+
+    // Install: the signed package is opened; the one without a signature is refused.
+    m_messages.entries.clear();
+    m_messages.defaultAnswer = Messages::Yes;
+    row(1)->setCheckState(0, Qt::Unchecked);
+    w.BtnFinish->trigger();
+    QCOMPARE(texts(), QStringList{InstallQuestion});
+    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(prog(QStringLiteral("updrift/alpha.msi")))});
+    m_messages.entries.clear();
+    row(0)->setCheckState(0, Qt::Unchecked);
+    checkRow(1);
+    w.BtnFinish->trigger();
+    QCOMPARE(texts(), QStringList{QStringLiteral("The update for Beta was not installed. The update package has no "
+                                                 "signature. Please use \"Get Update\" again.")});
+    QCOMPARE(m_opened.urls.size(), 1);
     QTRY_VERIFY(m_ftp->allClosed());
     for (const QStringList &s : m_ftp->sessions())
         QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
