@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 const QString AppCaption = QStringLiteral("Brindlecote Freshmoor");
 }

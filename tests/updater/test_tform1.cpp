@@ -220,6 +220,14 @@ void TestTForm1::aDumpThatCannotBeWrittenLeavesTheListEmpty()
     QCOMPARE(texts(), QStringList{QStringLiteral("Cannot create file ") + tmp(QStringLiteral("cwd/regversioninfo.txt"))});
     QCOMPARE(w.produpd->topLevelItemCount(), 0);
     QVERIFY(!w.BtnFinish->isEnabled());
+
+    // Commands on an empty list.
+    m_messages.entries.clear();
+    w.BtnAccept->trigger();
+    w.BtnExecute->trigger();
+    QCOMPARE(texts(), (QStringList{QStringLiteral("There are no products to check."),
+                                   QStringLiteral("You have no product(s) installed.")}));
+    QVERIFY(w.BtnExecute->isEnabled() && w.BtnFinish->isEnabled());
 }
 
 void TestTForm1::settingsDialogStoresPasswordsProtected()
