@@ -43,9 +43,54 @@ QString linesText(const QStringList &lines)
     return text;
 }
 
+// Every line ended by CR LF. A page of tens of megabytes is copied only when a value
+// brought a bare line break.
 QString normaliseLineEnds(const QString &text)
 {
-    return linesText(splitLines(text));
+    bool clean = text.isEmpty() || text.endsWith(CrLf);
+    for (qsizetype i = 0; clean && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r'))
+            clean = i + 1 < text.size() && text.at(++i) == QLatin1Char('\n');
+        else if (c == QLatin1Char('\n'))
+            clean = false;
+    }
+    return clean ? text : linesText(splitLines(text));
+}
+
+// The template with the first occurrence of each marker (any letter case) replaced by its
+// lines, in one pass: the inserted text is escaped, so it never holds a marker itself.
+QString fillMarkers(const QString &page, QList<QPair<QString, const QStringList *>> fills)
+{
+    struct Place {
+        qsizetype at;
+        qsizetype length;
+        const QStringList *lines;
+    };
+    QList<Place> places;
+    qsizetype size = page.size();
+    for (const auto &fill : fills) {
+        const qsizetype at = page.indexOf(fill.first, 0, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        places.append({at, fill.first.size(), fill.second});
+        for (const QString &line : *fill.second)
+            size += line.size() + 2;
+    }
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.at < b.at; });
+    QString out;
+    out.reserve(size);
+    qsizetype from = 0;
+    for (const Place &place : places) {
+        out += QStringView(page).mid(from, place.at - from);
+        for (const QString &line : *place.lines) {
+            out += line;
+            out += CrLf;
+        }
+        from = place.at + place.length;
+    }
+    out += QStringView(page).mid(from);
+    return out;
 }
 
 QString escape(const QString &text)
@@ -60,8 +105,9 @@ bool holds(const QString &text, const QString &marker)
 
 } // namespace
 
-IndexHtmlBuilder::IndexHtmlBuilder(Messages &messages)
+IndexHtmlBuilder::IndexHtmlBuilder(Messages &messages, PageWriter writer)
     : m_messages(messages)
+    , m_write(writer ? std::move(writer) : PageWriter(&writeFileAtomic))
 {
 }
 
@@ -119,20 +165,6 @@ QString IndexHtmlBuilder::declareUtf8(const QString &html)
     if (match.hasMatch())
         out.insert(match.capturedEnd(),
                    CrLf + QStringLiteral("<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">"));
-    return out;
-}
-
-QString IndexHtmlBuilder::replaceFirst(const QString &text, const QString &marker, const QString &with)
-{
-    // The same letter-case rule as the check that the marker is there.
-    const qsizetype at = text.indexOf(marker, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString out;
-    out.reserve(text.size() - marker.size() + with.size());
-    out += QStringView(text).left(at);
-    out += with;
-    out += QStringView(text).mid(at + marker.size());
     return out;
 }
 
@@ -290,7 +322,7 @@ IndexHtmlReport IndexHtmlBuilder::build(const IndexHtmlInput &input)
     report.indexPage = m_root + m_indexFile;
     try {
         WriteCategoryPages(input, report);
-        writeFileAtomic(report.indexPage, encodeText(normaliseLineEnds(m_main)));
+        m_write(report.indexPage, encodeText(normaliseLineEnds(m_main)));
         report.pages << report.indexPage;
     } catch (const BuildFailure &failure) {
         report.result = IndexHtmlReport::Result::Failed;
@@ -322,10 +354,10 @@ void IndexHtmlBuilder::finishCategoryPage(QStringList &sections, const QString &
     for (qsizetype at = page.indexOf(CategoryTitleMarker, 0, Qt::CaseInsensitive); at >= 0;
          at = page.indexOf(CategoryTitleMarker, at + title.size(), Qt::CaseInsensitive))
         page.replace(at, CategoryTitleMarker.size(), title);
-    page = replaceFirst(page, IndexDetailMarker, linesText(sections));
+    page = fillMarkers(page, {{IndexDetailMarker, &sections}});
     const QString file = m_root + m_subFolder + pageName;
     try {
-        writeFileAtomic(file, encodeText(normaliseLineEnds(page)));
+        m_write(file, encodeText(normaliseLineEnds(page)));
         report.pages << file;
     } catch (const FileError &) {
         m_messages.error(QStringLiteral("Could Not Create File: ") + CrLf + file);
@@ -445,15 +477,13 @@ void IndexHtmlBuilder::WriteCategoryPages(const IndexHtmlInput &input, IndexHtml
     list << QStringLiteral("</TABLE>");
     flush();
 
-    const QString listText = linesText(list);
     if (m_multiPage) {
         if (!sections.isEmpty())
             finishCategoryPage(sections, currentName, pageName, report);
-        m_main = replaceFirst(m_main, CategoryListMarker, listText);
+        m_main = fillMarkers(m_main, {{CategoryListMarker, &list}});
     } else {
         if (!sections.isEmpty())
             sections << QStringLiteral("[ <A href=\"#top\">Top</A> ]");
-        m_main = replaceFirst(m_main, IndexDetailMarker, linesText(sections));
-        m_main = replaceFirst(m_main, CategoryListMarker, listText);
+        m_main = fillMarkers(m_main, {{IndexDetailMarker, &sections}, {CategoryListMarker, &list}});
     }
 }

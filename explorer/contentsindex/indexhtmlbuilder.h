@@ -6,9 +6,11 @@
 #include "explorer/contentsindex/indexentrywriter.h"
 #include "explorer/contentsindex/indexsettings.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class Messages;
 
@@ -37,7 +39,10 @@ public:
     static const QString CategoryTitleMarker; // "<!--TFBT CATTITLE-->"
     static const QString NoFilesNode;        // "No Files Found..."
 
-    explicit IndexHtmlBuilder(Messages &messages);
+    // Saves one page; throws FileError. The default writes through a temporary file and a rename.
+    using PageWriter = std::function<void(const QString &path, const QByteArray &bytes)>;
+
+    explicit IndexHtmlBuilder(Messages &messages, PageWriter writer = {});
 
     // Writes the pages and says what went wrong; opens nothing.
     IndexHtmlReport build(const IndexHtmlInput &input);
@@ -51,8 +56,6 @@ public:
 
     // A template made to declare UTF-8, the encoding the pages are written in.
     static QString declareUtf8(const QString &html);
-    // `text` with its first `marker` (any letter case) replaced by `with`.
-    static QString replaceFirst(const QString &text, const QString &marker, const QString &with);
 
 private:
     bool prepareMultiPageTemplates(const QString &mptc, const QString &mptd);
@@ -63,6 +66,7 @@ private:
                             IndexHtmlReport &report);
 
     Messages &m_messages;
+    PageWriter m_write;
     QString m_root;
     QString m_indexFile;
     QStringList m_subLevels;

@@ -17,7 +17,7 @@ const QStringList BuiltInTags {QStringLiteral("Title"),    QStringLiteral("Autho
 QString customOrEmpty(PropertyDocument &document, const QString &name)
 {
     try {
-        return document.customValue(name);
+        return document.hasCustom(name) ? document.customValue(name) : QString();
     } catch (const std::exception &) {
         return {};
     }
