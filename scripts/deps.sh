@@ -8,6 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev libssl-dev
   libgtest-dev libbenchmark-dev
   python3-pyftpdlib
+  chromium
 )
 missing=()
 for p in "${PACKAGES[@]}" "$@"; do

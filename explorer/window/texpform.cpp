@@ -12,6 +12,7 @@
 #include "platform/shellopen.h"
 
 #include "explorer/builder/tkbform.h"
+#include "explorer/contentsindex/tmetaidxform.h"
 #include "platform/fileicons.h"
 
 #include <QAction>
@@ -46,7 +47,7 @@ namespace {
 
 // The verify tool, contents index builder, search window and settings dialog are not in this build yet.
 constexpr bool kVerifyToolBuilt = false;
-constexpr bool kIndexBuilderBuilt = false;
+constexpr bool kIndexBuilderBuilt = true;
 constexpr bool kSearchWindowBuilt = false;
 constexpr bool kSettingsDialogBuilt = false;
 
@@ -545,7 +546,8 @@ void TexpForm::RzToolbarButton15Click()
 
 void TexpForm::BtnBuildIndexClick()
 {
-    // The contents index builder opens here once it is part of the program; until then its command is disabled.
+    TmetaIdxForm form(this);
+    form.exec();
 }
 
 void TexpForm::BtnSearchClick()
