@@ -3,10 +3,13 @@
 #include "platform/help.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Tedprofdlg::Tedprofdlg(QWidget *parent)
     : QDialog(parent)
@@ -22,6 +25,7 @@ Tedprofdlg::Tedprofdlg(QWidget *parent)
     edgrid->verticalHeader()->setDefaultSectionSize(21);
     edgrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     edgrid->setTabKeyNavigation(true);
+    edgrid->installEventFilter(this);
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -74,6 +78,32 @@ void Tedprofdlg::editCurrent()
 {
     if (QTableWidgetItem *item = edgrid->currentItem())
         edgrid->editItem(item);
+}
+
+bool Tedprofdlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != edgrid || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
+        const int row = std::max(0, edgrid->currentRow());
+        edgrid->insertRow(row);
+        edgrid->setItem(row, 0, new QTableWidgetItem);
+        edgrid->setCurrentCell(row, 0);
+        editCurrent();
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
+        BtnDeleteClick();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        commitEditor();
+        edgrid->setCurrentCell(std::min(edgrid->currentRow() + 1, edgrid->rowCount() - 1), 0);
+        editCurrent();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tedprofdlg::BtnHelpClick()

@@ -23,6 +23,10 @@ public:
     void BtnRejectClick();
     void BtnFinishClick();
 
+protected:
+    // Insert adds a row, Ctrl+Delete removes one, Enter moves to the next row.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void editCurrent();
     void commitEditor();

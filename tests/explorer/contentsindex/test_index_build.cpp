@@ -368,7 +368,8 @@ QString dumpDom(const QString &browser, const QString &page)
 {
     QTemporaryDir profile;
     QProcess p;
-    p.start(browser, {s("--headless"), s("--no-sandbox"), s("--disable-gpu"), s("--user-data-dir=") + profile.path(),
+    p.start(browser, {s("--headless"), s("--no-sandbox"), s("--disable-gpu"), s("--disable-dev-shm-usage"),
+                      s("--user-data-dir=") + profile.path(),
                       s("--dump-dom"), QUrl::fromLocalFile(page).toString()});
     if (!p.waitForFinished(120000))
         return {};

@@ -328,6 +328,11 @@ private Q_SLOTS:
         dialog.BtnAddClick();
         dialog.edgrid->item(1, 0)->setText(s("title"));
         QCOMPARE(dialog.names(), (QStringList {s("Subject"), s("title")}));
+        dialog.edgrid->setCurrentCell(1, 0);
+        QTest::keyClick(dialog.edgrid, Qt::Key_Insert);
+        QCOMPARE(dialog.names(), (QStringList {s("Subject"), QString(), s("title")}));
+        QTest::keyClick(dialog.edgrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(dialog.names(), (QStringList {s("Subject"), s("title")}));
 
         TmetaIdxForm form;
         const QList<TagSelection::Entry> before = form.tags.entries();
