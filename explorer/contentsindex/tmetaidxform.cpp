@@ -437,22 +437,38 @@ void TmetaIdxForm::SaveIndexSettings(bool all)
 void TmetaIdxForm::refreshTagControls()
 {
     const QSignalBlocker blockList(atagclst);
-    atagclst->clear();
     QStringList texts;
-    for (const TagSelection::Entry &entry : tags.entries()) {
-        auto *item = new QListWidgetItem(entry.text, atagclst);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(entry.state == TagSelection::State::Checked   ? Qt::Checked
-                            : entry.state == TagSelection::State::Grayed ? Qt::PartiallyChecked
-                                                                          : Qt::Unchecked);
-        if (entry.state == TagSelection::State::Grayed)
-            item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    for (const TagSelection::Entry &entry : tags.entries())
         texts << entry.text;
+    QStringList shown;
+    for (int i = 0; i < atagclst->count(); ++i)
+        shown << atagclst->item(i)->text();
+    // The items stay when only states changed: a click's own item must outlive its signal.
+    if (shown != texts) {
+        atagclst->clear();
+        for (const QString &text : texts) {
+            auto *item = new QListWidgetItem(text, atagclst);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        }
     }
+    for (int i = 0; i < texts.size(); ++i) {
+        const TagSelection::State state = tags.entries().at(i).state;
+        QListWidgetItem *item = atagclst->item(i);
+        item->setCheckState(state == TagSelection::State::Checked   ? Qt::Checked
+                            : state == TagSelection::State::Grayed ? Qt::PartiallyChecked
+                                                                    : Qt::Unchecked);
+        item->setForeground(palette().color(state == TagSelection::State::Grayed ? QPalette::Disabled : QPalette::Active,
+                                            QPalette::Text));
+    }
+    QStringList listed;
+    for (int i = 0; i < dtagcmb->count(); ++i)
+        listed << dtagcmb->itemText(i);
     for (QComboBox *combo : {dtagcmb, ctagcmb}) {
         const QSignalBlocker block(combo);
-        combo->clear();
-        combo->addItems(texts);
+        if (listed != texts || combo->count() != texts.size()) {
+            combo->clear();
+            combo->addItems(texts);
+        }
     }
     {
         const QSignalBlocker block(dtagcmb);

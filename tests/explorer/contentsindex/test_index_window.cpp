@@ -100,6 +100,13 @@ private Q_SLOTS:
         QCOMPARE(form.atagclst->item(1)->checkState(), Qt::PartiallyChecked);
         QCOMPARE(form.dtagcmb->currentText(), s("Subject"));
         QVERIFY(m_messages.entries.isEmpty());
+
+        // A click on a check box: the classification tag's entry stays grayed, Author is unchecked.
+        form.atagclst->item(1)->setCheckState(Qt::Unchecked);
+        form.atagclst->item(0)->setCheckState(Qt::Unchecked);
+        QCOMPARE(form.atagclst->item(1)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(form.atagclst->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(form.tags.displayTags(), (QStringList {s("Category"), s("Keywords"), s("Subject")}));
     }
 
     void buildListRefusesWithoutItsInputsAndRestoresTheCursor()
