@@ -83,12 +83,12 @@ double residentKilobytes()
     return fields.size() > 1 ? fields.at(1).toDouble() * double(getpagesize()) / 1024.0 : 0;
 }
 
-IndexEntrySettings entrySettings(const QString &root, bool multiPage)
+IndexEntrySettings entrySettings(const QString &root, bool multiPage, bool useDrivePath = false)
 {
     IndexEntrySettings settings;
     settings.descriptionTag = QStringLiteral("Subject");
     settings.classificationTag = QStringLiteral("Category");
-    settings.link = {root, false, multiPage, QStringLiteral("meta_ndx")};
+    settings.link = {root, useDrivePath, multiPage, QStringLiteral("meta_ndx")};
     return settings;
 }
 
@@ -132,7 +132,7 @@ void BM_ReadPass(benchmark::State &state)
         RecordingProgress progress;
         RecordingMessages messages;
         IndexReadPass(progress, messages)
-            .ReadIndexDocuments(tree.paths, DisplayTags, IndexEntryWriter(entrySettings(tree.dir.path(), true)), index,
+            .ReadIndexDocuments(tree.paths, DisplayTags, IndexEntryWriter(entrySettings(tree.dir.path(), false, state.range(1) != 0)), index,
                                 [] { return true; });
         benchmark::DoNotOptimize(index.documentCount());
     }
@@ -200,7 +200,8 @@ void BM_WholeIndex(benchmark::State &state)
 
 BENCHMARK(BM_PlainRead)->Arg(MaxDocuments)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ListBuild)->Arg(MaxDocuments)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadPass)->Arg(MaxDocuments)->Unit(benchmark::kMillisecond)->Iterations(1);
+// range 1: links relative (0) or by drive and path (1)
+BENCHMARK(BM_ReadPass)->Args({MaxDocuments, 0})->Args({MaxDocuments, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WritePages)->ArgsProduct({{2500, 5000, MaxDocuments}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeIndex)->Arg(2500)->Arg(5000)->Arg(MaxDocuments)->Unit(benchmark::kMillisecond)->Iterations(1);
 
