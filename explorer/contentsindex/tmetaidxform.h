@@ -129,7 +129,7 @@ public:
     QString FileMaskOfType() const;
     static bool IsDirectory(const QString &path);
 
-    // Hands `editor`'s names to the tag list, as "&Update" of the tag editor does.
+    // Takes the tag editor's names into the tag list, as its "&Update" does.
     void applyProfileEdit(const QStringList &names);
     // The dialog the edit command runs; replaced by tests.
     std::function<bool(QStringList &)> runTagEditor;

@@ -45,7 +45,7 @@ const QString TexpForm::defaultHomePage = QStringLiteral("https://www.example.co
 
 namespace {
 
-// The verify tool, contents index builder, search window and settings dialog are not in this build yet.
+// The verify tool, search window and settings dialog are not in this build yet.
 constexpr bool kVerifyToolBuilt = false;
 constexpr bool kIndexBuilderBuilt = true;
 constexpr bool kSearchWindowBuilt = false;
