@@ -9,6 +9,7 @@
 #include "platform/programfolder.h"
 #include "platform/textfile.h"
 #include "platform/fileicons.h"
+#include "platform/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,15 +40,6 @@
 
 namespace {
 const QString StatusPrefix = QStringLiteral("Current Number of Files Selected = ");
-
-// The hourglass for the length of a command, restored on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 bool isKey(QEvent *event, std::initializer_list<int> keys)
 {

@@ -92,6 +92,18 @@ IndexEntrySettings entrySettings(const QString &root, bool multiPage, bool useDr
     return settings;
 }
 
+IndexHtmlInput pagesOf(const CategoryIndex &index, const QString &root, const IndexEntrySettings &settings)
+{
+    IndexHtmlInput input;
+    input.startFolder = root;
+    input.output.multiPage = settings.link.multiPage;
+    input.classificationTag = settings.classificationTag;
+    input.nodes = index.treeNodes();
+    input.index = &index;
+    input.readLinks = settings.link;
+    return input;
+}
+
 QStringList walk(const QString &root)
 {
     FolderWalker::Options options;
@@ -151,13 +163,7 @@ void BM_WritePages(benchmark::State &state)
     const IndexEntrySettings settings = entrySettings(tree.dir.path(), multiPage);
     IndexReadPass(progress, messages).ReadIndexDocuments(tree.paths, DisplayTags, IndexEntryWriter(settings), index, [] { return true; });
     index.moveUnknownLast();
-    IndexHtmlInput input;
-    input.startFolder = tree.dir.path();
-    input.output.multiPage = multiPage;
-    input.classificationTag = QStringLiteral("Category");
-    input.nodes = index.treeNodes();
-    input.index = &index;
-    input.readLinks = settings.link;
+    const IndexHtmlInput input = pagesOf(index, tree.dir.path(), settings);
     qint64 bytes = 0;
     IndexHtmlBuilder::PageWriter inMemory = [&bytes](const QString &, const QByteArray &page) { bytes += page.size(); };
     for (auto _ : state) {
@@ -182,14 +188,7 @@ void BM_WholeIndex(benchmark::State &state)
         IndexReadPass(progress, messages)
             .ReadIndexDocuments(walk(tree.dir.path()), DisplayTags, IndexEntryWriter(settings), index, [] { return true; });
         index.moveUnknownLast();
-        IndexHtmlInput input;
-        input.startFolder = tree.dir.path();
-        input.output.multiPage = false;
-        input.classificationTag = QStringLiteral("Category");
-        input.nodes = index.treeNodes();
-        input.index = &index;
-        input.readLinks = settings.link;
-        IndexHtmlBuilder(messages).build(input);
+        IndexHtmlBuilder(messages).build(pagesOf(index, tree.dir.path(), settings));
         held = residentKilobytes() - before;
     }
     state.counters["docs/s"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "platform/textfile.h"
 #include "platform/plaintext.h"
+#include "platform/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,14 +13,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-
-// The hourglass for the length of a command, restored on every way out.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 SummaryDefaults gather(const SummaryFieldWidgets &f)
 {
