@@ -6,6 +6,7 @@
 #include "explorer/vocabulary/tsbld.h"
 #include "explorer/vocabulary/tsrchfrm2.h"
 #include "explorer/common/upbf.h"
+#include "explorer/verify/tkvprerepform.h"
 
 #include <QWidget>
 #include <functional>
@@ -45,7 +46,7 @@ void createLongLivedWindows()
     createWindow(Form1);
     createWindow(AboutBox);
     createWindow(upbf);
-    // createWindow(kvPreRepForm); // verify report buffer TkvPreRepForm, never shown
+    createWindow(kvPreRepForm); // the verify report buffer, never shown
     createWindow(Sbld);
     createWindow(SrchFrm2);
     createWindow(loadform);

@@ -13,6 +13,8 @@
 
 #include "explorer/builder/tkbform.h"
 #include "explorer/contentsindex/tmetaidxform.h"
+#include "explorer/settings/tsettingsfrm.h"
+#include "explorer/verify/tkvform1.h"
 #include "platform/fileicons.h"
 
 #include <QAction>
@@ -45,11 +47,11 @@ const QString TexpForm::defaultHomePage = QStringLiteral("https://www.example.co
 
 namespace {
 
-// The verify tool, search window and settings dialog are not in this build yet.
-constexpr bool kVerifyToolBuilt = false;
+// The search window is not in this build yet.
+constexpr bool kVerifyToolBuilt = true;
 constexpr bool kIndexBuilderBuilt = true;
 constexpr bool kSearchWindowBuilt = false;
-constexpr bool kSettingsDialogBuilt = false;
+constexpr bool kSettingsDialogBuilt = true;
 
 constexpr int PathRole = Qt::UserRole;
 constexpr int LevelRole = Qt::UserRole + 1;
@@ -514,8 +516,13 @@ void TexpForm::RzToolbarButton2Click()
 
 void TexpForm::RzToolbarButton6Click()
 {
-    // The verify tool takes verifyFiles(list->selection()) into flsopen.Files; its command
-    // stays disabled until the tool is part of the program.
+    const QStringList files = verifyFiles(list->selection());
+    auto kvForm = std::make_unique<TKVForm1>(this);
+    if (!files.isEmpty()) {
+        kvForm->flsopen.Files = files;
+        kvForm->VerifyDocuments(kvForm->flsopen.Files);
+    }
+    kvForm->exec();
 }
 
 void TexpForm::RzToolbarButton1Click()
@@ -523,7 +530,10 @@ void TexpForm::RzToolbarButton1Click()
     if (!kSettingsDialogBuilt)
         return;
     SetDefaults();
-    // The settings dialog's modal run goes here, between storing and reloading the values.
+    {
+        TsettingsFrm settingsFrm(this);
+        settingsFrm.exec();
+    }
     GetDefaults();
     TextProc();
     ViewProc();

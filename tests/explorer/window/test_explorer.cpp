@@ -306,8 +306,9 @@ void TestExplorer::listAndMenuEnabling()
             QVERIFY2(open->isEnabled() == c.open, c.name);
         for (QAction *edit : {form.Edit1, form.Edit2})
             QVERIFY2(edit->isEnabled() == c.edit, c.name);
-        // The verify tool is not part of this build.
-        QVERIFY2(!form.Verify1->isEnabled() && !form.Verify2->isEnabled(), c.name);
+        // "Verify ..." needs a document first, as "Edit ..." does.
+        for (QAction *verify : {form.Verify1, form.Verify2})
+            QVERIFY2(verify->isEnabled() == c.edit, c.name);
     }
 
     // List order puts the folder first, whatever order the items were selected in.
