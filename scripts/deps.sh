@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   python3-pyftpdlib
   chromium
+  poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}" "$@"; do

@@ -41,6 +41,7 @@
 namespace {
 
 QString g_schemaName; // kept from one window to the next
+std::function<void()> g_defaultEndPause;
 
 const QString HelpFile = QStringLiteral("fscout.hlp");
 const QString FailedHeadingStart = QStringLiteral("Listing of files that failed the checks - based on schema: ");
@@ -100,7 +101,7 @@ TKVForm1::TKVForm1(QWidget *parent)
     setWindowTitle(QStringLiteral("KOVA Verify"));
     resize(634, 457);
     chooseFiles = &FileChoice::run;
-    endPause = [] {
+    endPause = g_defaultEndPause ? g_defaultEndPause : [] {
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -146,6 +147,11 @@ TKVForm1::TKVForm1(QWidget *parent)
 }
 
 TKVForm1::~TKVForm1() = default;
+
+void TKVForm1::setDefaultEndPause(std::function<void()> pause)
+{
+    g_defaultEndPause = std::move(pause);
+}
 
 QString TKVForm1::SchemaName()
 {

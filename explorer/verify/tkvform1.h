@@ -42,8 +42,10 @@ public:
 
     // Dialogs go through this; tests replace it.
     FileChooser chooseFiles;
-    // The pause before the progress window closes at the end of a run.
+    // The pause before the progress window closes at the end of a run (1000 ms).
     std::function<void()> endPause;
+    // The pause windows created from now on start with; empty restores the 1000 ms wait.
+    static void setDefaultEndPause(std::function<void()> pause);
     QPrinter *printer() const { return m_printer.get(); }
     bool isRunning() const { return m_running; }
 
