@@ -186,9 +186,13 @@ void RuleGrid::fromModel(const GridModel &grid)
 
 void RuleGrid::endCellEdit()
 {
-    QWidget *editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != viewport())
-        editor = editor->parentWidget();
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    // The open editor is the visible line or text box on the viewport.
+    QWidget *editor = nullptr;
+    for (QWidget *child : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if ((qobject_cast<QLineEdit *>(child) || qobject_cast<QPlainTextEdit *>(child)) && child->isVisible())
+            editor = child;
     if (!editor)
         return;
     QAbstractItemDelegate *delegate = itemDelegate();
