@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QMenu>
@@ -51,21 +52,36 @@ const QString ResultsFilter = QStringLiteral("Results List *.rls|*.rls|All Files
 
 constexpr int StartPercent = 47, MinPercent = 8, MaxPercent = 95;
 
-// Lines of a result pane; a value holding line breaks spreads over several lines.
+// Lines of a result pane; a value holding line breaks spreads over several lines. Lines
+// reach the text box in batches (one edit of the document each), often enough for the
+// pane to follow the run.
 class TextPane : public PaneSink {
 public:
     explicit TextPane(QPlainTextEdit *pane)
         : m_pane(pane)
     {
+        m_sinceFlush.start();
     }
+    ~TextPane() override { flush(); }
     void clear() override
     {
+        m_pending.clear();
         m_pane->clear();
         m_hasLines = false;
     }
     void addLines(const QStringList &lines) override
     {
-        QString text = lines.join(QLatin1Char('\n'));
+        m_pending += lines;
+        if (m_pending.size() >= 500 || m_sinceFlush.elapsed() >= 100)
+            flush();
+    }
+    void flush()
+    {
+        m_sinceFlush.restart();
+        if (m_pending.isEmpty())
+            return;
+        QString text = m_pending.join(QLatin1Char('\n'));
+        m_pending.clear();
         text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QTextCursor cursor(m_pane->document());
         cursor.movePosition(QTextCursor::End);
@@ -77,6 +93,8 @@ public:
 
 private:
     QPlainTextEdit *m_pane;
+    QStringList m_pending;
+    QElapsedTimer m_sinceFlush;
     bool m_hasLines = false;
 };
 
@@ -361,6 +379,8 @@ void TKVForm1::VerifyDocuments(const QStringList &files)
             endPause();
     });
     const VerifyReport report = pass.run(files, m_reader);
+    passed.flush();
+    failed.flush();
     if (kvPreRepForm)
         kvPreRepForm->Memo1->setPlainText(report.lastBuffer.join(QLatin1Char('\n')));
     if (report.stop == VerifyReport::Stop::None)
