@@ -33,14 +33,6 @@ void BuilderSchemas::listSchemas(QStringList &list)
 
 namespace {
 
-void removeRow(GridModel &grid, int row)
-{
-    for (int r = row; r + 1 < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.colCount(); ++c)
-            grid.setCell(c, r, grid.cell(c, r + 1));
-    grid.setRowCount(grid.rowCount() - 1);
-}
-
 bool blankRow(const GridModel &grid, int row)
 {
     return trimAnsi(grid.cell(0, row)).isEmpty() && trimAnsi(grid.cell(1, row)).isEmpty();
@@ -52,7 +44,7 @@ void BuilderSchemas::sweepForSave(GridModel &grid)
 {
     for (int r = grid.rowCount() - 1; r >= 2; --r)
         if (blankRow(grid, r))
-            removeRow(grid, r);
+            grid.removeRow(r);
     if (grid.rowCount() > 1 && blankRow(grid, 1)) {
         grid.setCell(0, 1, QString());
         grid.setCell(1, 1, QString());

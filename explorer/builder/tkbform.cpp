@@ -1,6 +1,7 @@
 #include "explorer/builder/tkbform.h"
 
 #include "explorer/common/aboutbox.h"
+#include "explorer/common/filechoice.h"
 #include "explorer/builder/batchupdate.h"
 #include "explorer/builder/builderdefaults.h"
 #include "explorer/shared/buildersettings.h"
@@ -77,28 +78,6 @@ const char *const LanguageCodes[] = {
     "gd-ie", "he", "hi", "hr", "hu", "in", "is", "it", "it-ch", "ja", "ji", "ko", "lt", "lv", "mk", "ms", "mt", "nl",
     "nl-be", "no", "pl", "pt", "pt-br", "rm", "ro", "ro-mo", "ru", "ru-mo", "sb", "sk", "sl", "sq", "sr", "sv", "sv-fi",
     "sx", "sz", "th", "tn", "tr", "ts", "uk", "ur", "ve", "vi", "xh", "zh-cn", "zh-hk", "zh-sg", "zh-tw", "zu"};
-
-// "Name|*.a;*.b|..." pairs in Qt's "Name (*.a *.b *.A *.B);;..." form: "*.*" is "*", and
-// extensions match in either case as they do on the system the lists come from.
-QString qtFilter(const QString &stored)
-{
-    const QStringList parts = stored.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString name = parts.at(i);
-        if (name.endsWith(QLatin1Char(')')) && name.contains(QStringLiteral(" (")))
-            name.truncate(name.lastIndexOf(QStringLiteral(" (")));
-        QStringList patterns;
-        for (const QString &p : parts.at(i + 1).split(QLatin1Char(';')))
-            patterns << (p == QLatin1String("*.*") ? QStringLiteral("*") : p);
-        QStringList upper;
-        for (const QString &p : patterns)
-            if (p != QLatin1String("*") && p.toUpper() != p)
-                upper << p.toUpper();
-        filters << name + QStringLiteral(" (") + (patterns + upper).join(QLatin1Char(' ')) + QLatin1Char(')');
-    }
-    return filters.join(QStringLiteral(";;"));
-}
 
 // The memos hold lines joined by CR LF, as the documents and defaults files keep them.
 QString memoText(const QPlainTextEdit *memo)
@@ -726,7 +705,7 @@ QString TkbForm::runSelFile()
 {
     QFileDialog dialog(this, QStringLiteral("Select File to Load"));
     dialog.setObjectName(QStringLiteral("SelFile"));
-    dialog.setNameFilter(qtFilter(OfficeFilter));
+    dialog.setNameFilter(FileChoice::qtFilter(OfficeFilter));
     dialog.setDefaultSuffix(QStringLiteral("doc"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!SelFile.FileName.isEmpty())
@@ -740,7 +719,7 @@ QStringList TkbForm::runSelMult()
 {
     QFileDialog dialog(this, QStringLiteral("Select File(s)  to Load"));
     dialog.setObjectName(QStringLiteral("SelMult"));
-    dialog.setNameFilter(qtFilter(OfficeFilter));
+    dialog.setNameFilter(FileChoice::qtFilter(OfficeFilter));
     dialog.setDefaultSuffix(QStringLiteral("doc"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setSizeGripEnabled(true);
@@ -756,7 +735,7 @@ QString TkbForm::runFLD()
 {
     QFileDialog dialog(this, QStringLiteral("Open File List"), ProgramFolder() + QStringLiteral("List Temp/"));
     dialog.setObjectName(QStringLiteral("FLD"));
-    dialog.setNameFilter(qtFilter(ListFilter));
+    dialog.setNameFilter(FileChoice::qtFilter(ListFilter));
     dialog.setDefaultSuffix(QStringLiteral("bdq"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

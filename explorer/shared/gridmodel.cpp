@@ -64,3 +64,11 @@ void GridModel::clearCells()
     for (QString &s : m_cells)
         s.clear();
 }
+
+void GridModel::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows || m_rows < 2)
+        return;
+    m_cells.remove(qsizetype(row) * m_cols, m_cols);
+    --m_rows;
+}

@@ -22,6 +22,7 @@ public:
     void setMultiLine(bool on) { m_multiLine = on; }
 
     void clearCells(); // every cell empty; size and widths kept
+    void removeRow(int row); // the rows below move up; ignored outside the grid or for the only row
 
 private:
     int m_cols, m_rows;

@@ -55,24 +55,16 @@ bool blankRow(const GridModel &grid, int row)
     return trimAnsi(grid.cell(0, row)).isEmpty() && trimAnsi(grid.cell(1, row)).isEmpty();
 }
 
-void removeRow(GridModel &grid, int row)
-{
-    for (int r = row; r + 1 < grid.rowCount(); ++r)
-        for (int c = 0; c < grid.colCount(); ++c)
-            grid.setCell(c, r, grid.cell(c, r + 1));
-    grid.setRowCount(grid.rowCount() - 1);
-}
-
 } // namespace
 
 void RuleBase::tidyForSave(GridModel &grid)
 {
     for (int r = grid.rowCount() - 1; r >= 2; --r)
         if (blankRow(grid, r))
-            removeRow(grid, r);
+            grid.removeRow(r);
     if (grid.rowCount() > 1 && blankRow(grid, 1)) {
         if (grid.rowCount() > 2) {
-            removeRow(grid, 1);
+            grid.removeRow(1);
         } else {
             grid.setCell(0, 1, QString());
             grid.setCell(1, 1, QString());
