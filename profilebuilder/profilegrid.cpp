@@ -1,6 +1,6 @@
 #include "profilebuilder/profilegrid.h"
 
-#include "profilebuilder/cellclipboard.h"
+#include "explorer/shared/cellclipboard.h"
 #include "profilebuilder/celltextdelegate.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "explorer/verify/rulegrid.h"
 
+#include "explorer/shared/cellclipboard.h"
 #include "explorer/shared/gridmodel.h"
 #include "explorer/shared/gridtextfile.h"
 
@@ -97,7 +98,9 @@ private:
 RuleGrid::RuleGrid(QWidget *parent)
     : QTableWidget(5, 2, parent)
 {
-    horizontalHeader()->hide();
+    // Row 0 keeps the captions for the file; the header shows them, so columns can be
+    // resized with the mouse.
+    setRowHidden(0, true);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(8);
     verticalHeader()->setDefaultSectionSize(m_rowHeight);
@@ -135,7 +138,7 @@ void RuleGrid::setDefaultRowHeight(int height)
 {
     m_rowHeight = height;
     verticalHeader()->setDefaultSectionSize(height);
-    for (int r = 0; r < rowCount(); ++r)
+    for (int r = 1; r < rowCount(); ++r)
         setRowHeight(r, height);
 }
 
@@ -178,7 +181,12 @@ void RuleGrid::fromModel(const GridModel &grid)
 {
     setRowCount(grid.rowCount());
     GridTextFile::toTable(grid, *this);
-    for (int r = 0; r < rowCount(); ++r)
+    QStringList captions;
+    for (int c = 0; c < columnCount(); ++c)
+        captions << grid.cell(c, 0);
+    setHorizontalHeaderLabels(captions);
+    setRowHidden(0, true);
+    for (int r = 1; r < rowCount(); ++r)
         setRowHeight(r, m_rowHeight);
     if (!horizontalHeader()->stretchLastSection())
         resizeColumnsToContents();
@@ -285,21 +293,26 @@ void RuleGrid::keyPressEvent(QKeyEvent *event)
 
 void RuleGrid::copyCells(bool cut)
 {
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.isEmpty() && currentRow() >= 0 && currentColumn() >= 0)
+        ranges << QTableWidgetSelectionRange(currentRow(), currentColumn(), currentRow(), currentColumn());
     if (ranges.isEmpty())
         return;
     const QTableWidgetSelectionRange range = ranges.first();
-    QStringList rows;
+    QList<QStringList> rows;
     for (int r = range.topRow(); r <= range.bottomRow(); ++r) {
         QStringList cells;
-        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c) {
+        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
             cells << cellText(r, c);
-            if (cut && canEditCell(c, r))
-                setCellText(r, c, QString());
-        }
-        rows << cells.join(QLatin1Char('\t'));
+        rows << cells;
     }
-    QApplication::clipboard()->setText(rows.join(QLatin1Char('\n')));
+    QApplication::clipboard()->setText(CellClipboard::encode(rows));
+    if (!cut)
+        return;
+    for (int r = range.topRow(); r <= range.bottomRow(); ++r)
+        for (int c = range.leftColumn(); c <= range.rightColumn(); ++c)
+            if (canEditCell(c, r))
+                setCellText(r, c, QString());
 }
 
 void RuleGrid::pasteCells()
@@ -308,14 +321,9 @@ void RuleGrid::pasteCells()
     const int left = currentColumn();
     if (top < 0 || left < 0)
         return;
-    QString text = QApplication::clipboard()->text();
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    const QStringList rows = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < rows.size() && top + i < rowCount(); ++i) {
-        const QStringList cells = rows.at(i).split(QLatin1Char('\t'));
-        for (int j = 0; j < cells.size() && left + j < columnCount(); ++j)
+    const QList<QStringList> rows = CellClipboard::decode(QApplication::clipboard()->text());
+    for (int i = 0; i < rows.size() && top + i < rowCount(); ++i)
+        for (int j = 0; j < rows.at(i).size() && left + j < columnCount(); ++j)
             if (canEditCell(left + j, top + i))
-                setCellText(top + i, left + j, cells.at(j));
-    }
+                setCellText(top + i, left + j, rows.at(i).at(j));
 }

@@ -374,7 +374,6 @@ void TKVForm1::VerifyDocuments(const QStringList &files)
     UpbfProgress progress;
     VerifyPass pass(Grid1, g_schemaName, progress, appMessages(), passed, failed);
     pass.setEndPause([this] {
-        QApplication::restoreOverrideCursor();
         if (endPause)
             endPause();
     });

@@ -1,4 +1,4 @@
-#include "profilebuilder/cellclipboard.h"
+#include "explorer/shared/cellclipboard.h"
 
 #include <gtest/gtest.h>
 

@@ -23,6 +23,16 @@ namespace {
 
 using Rows = QList<QPair<QString, QString>>;
 
+// The file's bytes with the width of the stretched last column left out: it follows the window.
+QByteArray savedRuleBase(const QString &name)
+{
+    QByteArray bytes = fileBytes(RuleBase::filePath(name));
+    const qsizetype at = bytes.indexOf("cw 1,");
+    if (at >= 0)
+        bytes.remove(at + 5, bytes.indexOf('\r', at) - at - 5);
+    return bytes;
+}
+
 Rows rows(const RuleGrid *grid)
 {
     Rows out;
@@ -78,8 +88,8 @@ private Q_SLOTS:
                              {QStringLiteral("Department"), QStringLiteral("Legal")},
                              {QString(), QStringLiteral("no name")}};
         QCOMPARE(rows(editor.grid1), expected);
-        QCOMPARE(fileBytes(RuleBase::filePath(QStringLiteral("Office"))),
-                 QByteArray("2,4\r\ncw 0,300\r\ncw 1,258\r\n0,0,Required Properties\r\n1,0,Required Value (Optional)\r\n"
+        QCOMPARE(savedRuleBase(QStringLiteral("Office")),
+                 QByteArray("2,4\r\ncw 0,300\r\ncw 1,\r\n0,0,Required Properties\r\n1,0,Required Value (Optional)\r\n"
                             "0,1,Title\r\n0,2,Department\r\n1,2,Legal\r\n1,3,no name\r\n"));
         QCOMPARE(editor.scname->count(), 1);
         QCOMPARE(editor.scname->currentText(), QStringLiteral("Office"));
@@ -88,8 +98,8 @@ private Q_SLOTS:
         setRows(editor.grid1, {{QStringLiteral(" "), QString()}});
         editor.scname->setEditText(QStringLiteral("Empty"));
         editor.button38Click();
-        QCOMPARE(fileBytes(RuleBase::filePath(QStringLiteral("Empty"))),
-                 QByteArray("2,2\r\ncw 0,300\r\ncw 1,258\r\n0,0,Required Properties\r\n1,0,Required Value (Optional)\r\n"));
+        QCOMPARE(savedRuleBase(QStringLiteral("Empty")),
+                 QByteArray("2,2\r\ncw 0,300\r\ncw 1,\r\n0,0,Required Properties\r\n1,0,Required Value (Optional)\r\n"));
     }
 
     void saveRefusesEmptyAndOutsideNames()
@@ -195,7 +205,7 @@ private Q_SLOTS:
         grid.setCell(0, 1, QStringLiteral("Comments"));
         grid.setCell(1, 1, QStringLiteral("first\r\nsecond"));
         GridTextFile::saveToFile(grid, RuleBase::filePath(QStringLiteral("Lines")));
-        const QByteArray saved = fileBytes(RuleBase::filePath(QStringLiteral("Lines")));
+        const QByteArray saved = savedRuleBase(QStringLiteral("Lines"));
         SettingsStore(m_registry).writeString(RuleBase::keyPath, QStringLiteral("schema"), QStringLiteral("Lines"));
 
         Tpoledit editor;
@@ -206,7 +216,7 @@ private Q_SLOTS:
         // A save with nothing changed writes the cell whole.
         editor.scname->setEditText(QStringLiteral("Lines"));
         editor.button38Click();
-        QCOMPARE(fileBytes(RuleBase::filePath(QStringLiteral("Lines"))), saved);
+        QCOMPARE(savedRuleBase(QStringLiteral("Lines")), saved);
 
         // Editing the shown line changes that line only.
         editor.grid1->setCurrentIndex(value);
@@ -252,6 +262,17 @@ private Q_SLOTS:
         QCOMPARE(grid->cellText(0, 0), QStringLiteral("Required Properties"));
         editor.RzToolbarButton23Click();
         QCOMPARE(grid->rowCount(), 2);
+
+        // Cells travel whole through the clipboard; protected names are not pasted over.
+        setRows(grid, {{QStringLiteral("Comments"), QStringLiteral("one\r\ntwo")}, {QStringLiteral("Title"), QString()}});
+        grid->setCurrentCell(1, 0);
+        grid->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 1), true);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        grid->clearSelection();
+        editor.CheckBox4->click();
+        grid->setCurrentCell(2, 0);
+        QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(rows(grid), (Rows {{"Comments", "one\r\ntwo"}, {"Title", "one\r\ntwo"}}));
     }
 
 private:
