@@ -98,13 +98,12 @@ private:
     bool m_hasLines = false;
 };
 
-QPlainTextEdit *resultPane(bool richText)
+QPlainTextEdit *resultPane()
 {
     auto *pane = new QPlainTextEdit;
     pane->setLineWrapMode(QPlainTextEdit::NoWrap);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Q_UNUSED(richText);
     return pane;
 }
 
@@ -136,12 +135,12 @@ TKVForm1::TKVForm1(QWidget *parent)
     sp1->setChildrenCollapsible(false);
     auto *upper = new QGroupBox(QStringLiteral(" Files that passed the Policy Check "));
     auto *upperLayout = new QVBoxLayout(upper);
-    SubmitReady = resultPane(true);
+    SubmitReady = resultPane();
     SubmitReady->setObjectName(QStringLiteral("SubmitReady"));
     upperLayout->addWidget(SubmitReady);
     auto *lower = new QGroupBox(QStringLiteral(" Files that failed the Policy Check "));
     auto *lowerLayout = new QVBoxLayout(lower);
-    failedurls = resultPane(false);
+    failedurls = resultPane();
     failedurls->setObjectName(QStringLiteral("failedurls"));
     lowerLayout->addWidget(failedurls);
     sp1->addWidget(upper);
