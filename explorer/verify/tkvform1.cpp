@@ -98,6 +98,38 @@ private:
     bool m_hasLines = false;
 };
 
+// The progress window, letting pending events run at most every 20 ms: often enough for
+// the window to stay responsive, seldom enough not to slow a run of many small documents.
+class PacedProgress : public UpbfProgress {
+public:
+    PacedProgress() { m_sincePump.start(); }
+    void processEvents() override
+    {
+        if (m_sincePump.elapsed() < 20)
+            return;
+        UpbfProgress::processEvents();
+        m_sincePump.restart();
+    }
+    void showWindow() override
+    {
+        UpbfProgress::showWindow();
+        pumpNow();
+    }
+    void hideWindow() override
+    {
+        UpbfProgress::hideWindow();
+        pumpNow();
+    }
+
+private:
+    void pumpNow()
+    {
+        UpbfProgress::processEvents();
+        m_sincePump.restart();
+    }
+    QElapsedTimer m_sincePump;
+};
+
 QPlainTextEdit *resultPane()
 {
     auto *pane = new QPlainTextEdit;
@@ -370,7 +402,7 @@ void TKVForm1::VerifyDocuments(const QStringList &files)
     } endRun {this};
 
     TextPane passed(SubmitReady), failed(failedurls);
-    UpbfProgress progress;
+    PacedProgress progress;
     VerifyPass pass(Grid1, g_schemaName, progress, appMessages(), passed, failed);
     pass.setEndPause([this] {
         if (endPause)
