@@ -15,7 +15,9 @@
 #include "platform/propertystore/propertystore.h"
 #include "platform/settingsstore.h"
 #include "platform/shellopen.h"
+#include "platform/plaintext.h"
 #include "platform/textfile.h"
+#include "platform/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,15 +330,16 @@ void TKVForm1::buildMenus()
 
 void TKVForm1::FormCreate()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    StatusBar1->showMessage(QStringLiteral("Launching Process and Getting File, Please wait..."));
-    try {
-        GetDefaults();
-    } catch (const std::exception &e) {
-        appMessages().show(QString::fromUtf8(e.what()));
+    {
+        WaitCursor hourglass;
+        StatusBar1->showMessage(QStringLiteral("Launching Process and Getting File, Please wait..."));
+        try {
+            GetDefaults();
+        } catch (const std::exception &e) {
+            appMessages().show(QString::fromUtf8(e.what()));
+        }
     }
     StatusBar1->showMessage(QStringLiteral("Ready"));
-    QApplication::restoreOverrideCursor();
 }
 
 void TKVForm1::GetDefaults()
@@ -482,7 +485,8 @@ void TKVForm1::RunBatchVerify1Click()
 
 QStringList TKVForm1::paneLines(const QPlainTextEdit *pane)
 {
-    const QString text = pane->toPlainText();
+    // Paths keep their no-break spaces when saved, mailed or copied.
+    const QString text = plainTextOf(pane->document());
     if (text.isEmpty())
         return {};
     return text.split(QLatin1Char('\n'));

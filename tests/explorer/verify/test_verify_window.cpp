@@ -253,6 +253,7 @@ void TestVerifyWindow::openKeepsEveryLineOfAResultsFile()
          {heading, "", "/docs/Keyword Check.doc", " Title is not present, this is a required field", "", "/docs/after.doc"}},
         {"no failed heading: all in the passed pane, once", {"one", "", "two"}, {"one", "", "two"}, {}},
         {"trailing empty lines are kept", {"p", heading, "", ""}, {"p"}, {heading, "", ""}},
+        {"no-break spaces are kept", {QStringLiteral("/a/b\u00A0c.doc"), heading}, {QStringLiteral("/a/b\u00A0c.doc")}, {heading}},
     };
     for (const auto &c : cases) {
         const QString file = m_program.filePath(QStringLiteral("my results/case.rls"));
@@ -262,6 +263,11 @@ void TestVerifyWindow::openKeepsEveryLineOfAResultsFile()
         form.RzToolbarButton1Click();
         QVERIFY2(lines(form.SubmitReady) == c.passed, c.what);
         QVERIFY2(lines(form.failedurls) == c.failed, c.what);
+        // Saved again, the file is what was opened.
+        const QString again = m_program.filePath(QStringLiteral("my results/again.rls"));
+        form.chooseFiles = [&](QWidget *, const FileChoice &) { return QStringList {again}; };
+        form.RzToolbarButton2Click();
+        QVERIFY2(fileBytes(again) == joinLinesCrLf(c.file), c.what);
     }
 }
 
