@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include "platform/owntemporary.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,18 +161,16 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
     struct stat folderStat {};
     if (::stat(nativeFolder.constData(), &folderStat) == 0 && writeProtected(nativeFolder, folderStat))
         throw FileError(failure);
-    QByteArray tmpl = QFile::encodeName(folder + QLatin1Char('/') + QStringLiteral(".")
-                                        + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-    Fd fd;
-    fd.fd = ::mkstemp(tmpl.data());
-    if (fd.fd < 0)
+    OwnTemporary temporary; // removed on every way out but the rename
+    if (temporary.open(target) != 0)
         throw FileError(failure);
+    const int fd = temporary.fd();
 
     mode_t mode;
     if (hadOld) {
         mode = old.st_mode & 07777;
     } else {
-        // mkstemp makes 0600; a new file gets what open() would give it.
+        // The temporary is made 0600; a new file gets what open() would give it.
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
@@ -178,16 +178,11 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
     // The replaced file keeps its owner and group where we may give them (root, or
     // a group we belong to). Some file systems refuse owners and modes; the content
     // matters more than the bits. The mode goes last: a change of owner clears set-id bits.
-    if (hadOld && ::fchown(fd.fd, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(fd.fd, static_cast<uid_t>(-1), old.st_gid);
-    (void)::fchmod(fd.fd, mode);
-    bool ok = writeAll(fd.fd, bytes) && ::fsync(fd.fd) == 0;
-    ok = fd.release() == 0 && ok;
-    ok = ok && ::rename(tmpl.constData(), nativeTarget.constData()) == 0;
-    if (!ok) {
-        ::unlink(tmpl.constData());
+    if (hadOld && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)::fchmod(fd, mode);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || temporary.renameOver(nativeTarget) != 0)
         throw FileError(failure);
-    }
     // Make the rename itself durable.
     Fd dir;
     dir.fd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY);

@@ -1,5 +1,6 @@
 #include "platform/programfolder.h"
 #include "tests/testfiles.h"
+#include "platform/owntemporary.h"
 #include "platform/textfile.h"
 
 #include <QDir>
@@ -90,6 +91,30 @@ TEST_F(AtomicWrite, ReplacesContentKeepsPermissionsLeavesNoTemporary)
     ASSERT_EQ(::stat(QFile::encodeName(p).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+TEST_F(AtomicWrite, NamesUpToTheLongestTheFolderAllowsAndStaleTemporaries)
+{
+    const struct {
+        const char *what;
+        QString name;
+        bool staleTemporary; // left by a save that was killed
+    } cases[] = {
+        {"255 bytes", QString(251, u'n') + ".txt", false},
+        {"255 bytes of UTF-8", QString(125, u'é') + "x.txt", false},
+        {"stale temporary", "list.txt", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString p = folder.filePath(c.name);
+        if (c.staleTemporary)
+            ASSERT_TRUE(putBytes(folder.filePath(OwnTemporary::fileNameFor(c.name)), "half a save"));
+        writeFileAtomic(p, "first");
+        writeFileAtomic(p, "second");
+        EXPECT_EQ(readBinaryFile(p), QByteArray("second"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{c.name});
+    }
 }
 
 TEST_F(AtomicWrite, WritesThroughASymbolicLink)
