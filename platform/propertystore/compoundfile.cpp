@@ -1,22 +1,19 @@
 // GLib before any Qt header: its "signals" field clashes with Qt's keyword.
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
 #include "compoundfile.h"
 
+#include "platform/owntemporary.h"
 #include "propertystore.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -35,126 +32,137 @@ struct GObjectUnref {
 };
 template<typename T> using GPtr = std::unique_ptr<T, GObjectUnref>;
 
-struct ErrorFree {
-    void operator()(GError *e) const
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
     {
-        if (e)
-            g_error_free(e);
+        if (fd >= 0)
+            ::close(fd);
     }
 };
 
-// Largest stream we read into memory as a property set: real ones are a few KB.
-constexpr gsf_off_t kMaxPropertyStream = 64 * 1024 * 1024;
-constexpr qint64 kMaxInMemory = 256 * 1024 * 1024;
-
-// libgsf reports damage it works around (a sector chain that loops or leaves the file, a
-// broken directory) as GLib warnings and goes on; we take any of them as a damaged document.
-thread_local bool t_damageReported = false;
-
-void onGsfMessage(const gchar *, GLogLevelFlags, const gchar *, gpointer)
+[[noreturn]] void writeFailed(const QString &path, int err)
 {
-    t_damageReported = true;
+    throw PropertyError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
-class DamageWatch {
-public:
-    DamageWatch()
-    {
-        static std::once_flag once;
-        std::call_once(once, [] {
-            for (const char *domain : {"libgsf:msole", "libgsf"})
-                g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), onGsfMessage,
-                                  nullptr);
-        });
-        t_damageReported = false;
-    }
-    void check(const QString &label) const
-    {
-        if (t_damageReported)
-            throw PropertyError(QStringLiteral("%1 is damaged: its sector chains or directory are inconsistent.").arg(label));
-    }
-};
-
-GPtr<GsfInfile> openOle(GsfInput *input, const QString &label)
+[[noreturn]] void cannotWrite()
 {
-    GError *raw = nullptr;
-    GPtr<GsfInfile> ole(gsf_infile_msole_new(input, &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    if (!ole)
-        throw PropertyError(QStringLiteral("%1 is not an OLE compound document.").arg(label));
-    return ole;
+    throw PropertyError(QStringLiteral("The document cannot be written."));
 }
 
-std::optional<QByteArray> readStream(GsfInfile *ole, const char *name)
+CompoundFile::Identity identityOf(const struct stat &st)
 {
-    GPtr<GsfInput> stream(gsf_infile_child_by_name(ole, name));
-    if (!stream)
-        return std::nullopt;
-    if (gsf_infile_num_children(GSF_INFILE(stream.get())) >= 0)
-        return std::nullopt; // a storage of that name is no property set
-    const gsf_off_t size = gsf_input_size(stream.get());
-    if (size < 0 || size > kMaxPropertyStream)
-        throw PropertyError(QStringLiteral("The document's property set is damaged (stream size)."));
-    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (size > 0 && !gsf_input_read(stream.get(), static_cast<size_t>(size), reinterpret_cast<guint8 *>(bytes.data())))
-        throw PropertyError(QStringLiteral("The document's property set cannot be read."));
-    return bytes;
-}
-
-CompoundFile::PropertyStreams readStreams(GsfInfile *ole)
-{
-    CompoundFile::PropertyStreams streams;
-    streams.summary = readStream(ole, CompoundFile::summaryStreamName());
-    streams.documentSummary = readStream(ole, CompoundFile::documentSummaryStreamName());
-    return streams;
-}
-
-void copyStream(GsfInput *in, GsfOutput *out)
-{
-    guint8 buffer[65536];
-    gsf_off_t remaining = gsf_input_remaining(in);
-    while (remaining > 0) {
-        const size_t n = static_cast<size_t>(std::min<gsf_off_t>(remaining, sizeof buffer));
-        if (!gsf_input_read(in, n, buffer))
-            throw PropertyError(QStringLiteral("A stream of the document cannot be read; it was not changed."));
-        if (!gsf_output_write(out, n, buffer))
-            throw PropertyError(QStringLiteral("The document cannot be written."));
-        remaining -= static_cast<gsf_off_t>(n);
-    }
+    CompoundFile::Identity id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedSeconds = qint64(st.st_mtim.tv_sec);
+    id.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
+    return id;
 }
 
 void closeChild(GsfOutput *out)
 {
     if (!gsf_output_close(out))
-        throw PropertyError(QStringLiteral("The document cannot be written."));
+        cannotWrite();
 }
 
-void copyStorage(GsfInfile *in, GsfOutfile *out, const std::map<QByteArray, QByteArray> *replace, int depth)
+void copyStorage(const OleContainer &in, const OleContainer::Entry &storage, GsfOutfile *out,
+                 const std::map<QByteArray, QByteArray> *replace)
 {
-    if (depth > 64) // libgsf refuses cycles; this bounds what it lets through
-        throw PropertyError(QStringLiteral("The document's storages nest too deeply."));
-    const int n = gsf_infile_num_children(in);
-    for (int i = 0; i < n; ++i) {
-        const char *name = gsf_infile_name_by_index(in, i);
-        GPtr<GsfInput> child(gsf_infile_child_by_index(in, i));
-        if (!name || !child)
-            throw PropertyError(QStringLiteral("A stream of the document cannot be read; it was not changed."));
-        const bool storage = gsf_infile_num_children(GSF_INFILE(child.get())) >= 0;
-        if (!storage && replace && replace->count(QByteArray(name)))
-            continue; // written below
-        GPtr<GsfOutput> target(gsf_outfile_new_child(out, name, storage));
+    for (int i : storage.children) {
+        const OleContainer::Entry &child = in.entry(i);
+        const bool isStorage = child.kind == OleContainer::Storage;
+        const QByteArray name = child.name.toUtf8();
+        if (!isStorage && replace && replace->count(name))
+            continue; // written after the copy
+        GPtr<GsfOutput> target(gsf_outfile_new_child(out, name.constData(), isStorage));
         if (!target)
-            throw PropertyError(QStringLiteral("The document cannot be written."));
-        if (storage) {
-            guint8 clsid[16];
-            if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child.get()), clsid))
-                gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(target.get()), clsid);
-            copyStorage(GSF_INFILE(child.get()), GSF_OUTFILE(target.get()), nullptr, depth + 1);
+            cannotWrite();
+        if (isStorage) {
+            gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(target.get()),
+                                           reinterpret_cast<const guint8 *>(child.classId.constData()));
+            copyStorage(in, child, GSF_OUTFILE(target.get()), nullptr);
         } else {
-            copyStream(child.get(), target.get());
+            for (const auto &[data, size] : in.pieces(child)) {
+                if (!gsf_output_write(target.get(), size_t(size), reinterpret_cast<const guint8 *>(data)))
+                    cannotWrite();
+            }
         }
         closeChild(target.get());
     }
+}
+
+// Writes `original` with the named root streams replaced or added, and checks what was written.
+OleContainer build(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    {
+        GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink.get()));
+        if (!out)
+            cannotWrite();
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()),
+                                       reinterpret_cast<const guint8 *>(original.root().classId.constData()));
+        try {
+            copyStorage(original, original.root(), out.get(), &streams);
+            for (const auto &[name, bytes] : streams) {
+                GPtr<GsfOutput> target(gsf_outfile_new_child(out.get(), name.constData(), FALSE));
+                if (!target
+                    || (!bytes.isEmpty()
+                        && !gsf_output_write(target.get(), size_t(bytes.size()),
+                                             reinterpret_cast<const guint8 *>(bytes.constData()))))
+                    cannotWrite();
+                closeChild(target.get());
+            }
+        } catch (...) {
+            gsf_output_close(GSF_OUTPUT(out.get()));
+            throw;
+        }
+        if (!gsf_output_close(GSF_OUTPUT(out.get())))
+            cannotWrite();
+    }
+    const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    const gsf_off_t size = gsf_output_size(sink.get());
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    OleContainer written = OleContainer::parse(bytes, QStringLiteral("The document written"));
+    if (!original.sameContentExcept(written, streams))
+        throw PropertyError(QStringLiteral("The document could not be copied faithfully; it was not changed."));
+    return written;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// True when the file behind `fd` holds exactly `bytes`.
+bool holds(int fd, const QByteArray &bytes)
+{
+    char buffer[65536];
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || n > bytes.size() - at || std::memcmp(buffer, bytes.constData() + at, size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return ::pread(fd, buffer, 1, off_t(at)) == 0;
 }
 
 CompoundFile::CommitHook &commitHook()
@@ -163,179 +171,131 @@ CompoundFile::CommitHook &commitHook()
     return hook;
 }
 
-[[noreturn]] void writeFailed(const QString &path, int err)
-{
-    throw PropertyError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
-}
-
 } // namespace
 
 const char *CompoundFile::summaryStreamName() { return "\005SummaryInformation"; }
 const char *CompoundFile::documentSummaryStreamName() { return "\005DocumentSummaryInformation"; }
 
+CompoundFile::File CompoundFile::read(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO or a device never blocks the open.
+    Descriptor file;
+    file.fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (file.fd < 0)
+        throw PropertyError(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0)
+        throw PropertyError(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(st.st_mode))
+        throw PropertyError(QStringLiteral("%1 is not a document file.").arg(path));
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::read(file.fd, bytes.data() + at, size_t(std::min<qsizetype>(bytes.size() - at, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw PropertyError(QStringLiteral("Cannot read %1.").arg(path));
+        at += n;
+    }
+    return File{OleContainer::parse(bytes, path), identityOf(st)};
+}
+
+CompoundFile::PropertyStreams CompoundFile::propertyStreams(const OleContainer &container)
+{
+    PropertyStreams streams;
+    const int summary = container.child(container.root(), QLatin1String(summaryStreamName()));
+    if (summary >= 0)
+        streams.summary = container.streamData(container.entry(summary));
+    const int documentSummary = container.child(container.root(), QLatin1String(documentSummaryStreamName()));
+    if (documentSummary >= 0)
+        streams.documentSummary = container.streamData(container.entry(documentSummary));
+    return streams;
+}
+
 CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
-    // Reading a document whole and parsing it from memory is many times faster than libgsf's
-    // own file inputs (mmap or stdio); only very large files are read through stdio.
-    if (file.size() <= kMaxInMemory) {
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() != file.size())
-            throw PropertyError(QStringLiteral("Cannot read %1.").arg(path));
-        const DamageWatch watch;
-        GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(bytes.constData()),
-                                                  bytes.size(), FALSE));
-        GPtr<GsfInfile> ole = openOle(input.get(), path);
-        auto streams = readStreams(ole.get());
-        watch.check(path);
-        return streams;
-    }
-    file.close();
-    const DamageWatch watch;
-    GError *raw = nullptr;
-    GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    if (!input)
-        throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
-    GPtr<GsfInfile> ole = openOle(input.get(), path);
-    auto streams = readStreams(ole.get());
-    watch.check(path);
-    return streams;
+    return propertyStreams(read(path).container);
 }
 
 CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QByteArray &fileBytes)
 {
-    const DamageWatch watch;
-    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(fileBytes.constData()),
-                                              fileBytes.size(), FALSE));
-    GPtr<GsfInfile> ole = openOle(input.get(), QStringLiteral("The data"));
-    auto streams = readStreams(ole.get());
-    watch.check(QStringLiteral("The data"));
-    return streams;
+    return propertyStreams(OleContainer::parse(fileBytes, QStringLiteral("The data")));
 }
 
-namespace {
-
-// Copies `ole` into a new compound file on `sink`, with the named root streams replaced or added.
-void writeCompound(GsfInfile *ole, GsfOutput *sink, const std::map<QByteArray, QByteArray> &streams)
+QByteArray CompoundFile::rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
 {
-    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink));
-    if (!out)
-        throw PropertyError(QStringLiteral("The document cannot be written."));
-    guint8 clsid[16];
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole), clsid))
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()), clsid);
-    try {
-        copyStorage(ole, out.get(), &streams, 0);
-        for (const auto &[name, bytes] : streams) {
-            GPtr<GsfOutput> target(gsf_outfile_new_child(out.get(), name.constData(), FALSE));
-            if (!target || (!bytes.isEmpty() && !gsf_output_write(target.get(), bytes.size(),
-                                                                  reinterpret_cast<const guint8 *>(bytes.constData()))))
-                throw PropertyError(QStringLiteral("The document cannot be written."));
-            closeChild(target.get());
-        }
-    } catch (...) {
-        gsf_output_close(GSF_OUTPUT(out.get()));
-        throw;
-    }
-    if (!gsf_output_close(GSF_OUTPUT(out.get())))
-        throw PropertyError(QStringLiteral("The document cannot be written."));
+    return build(original, streams).bytes();
 }
-
-struct FileClose {
-    void operator()(FILE *f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
-
-} // namespace
 
 QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams)
 {
-    GPtr<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8 *>(original.constData()),
-                                              original.size(), FALSE));
-    const DamageWatch watch;
-    GPtr<GsfInfile> ole = openOle(input.get(), QStringLiteral("The document"));
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    writeCompound(ole.get(), sink.get(), streams);
-    watch.check(QStringLiteral("The document"));
-    const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    const gsf_off_t size = gsf_output_size(sink.get());
-    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    return rebuild(OleContainer::parse(original, QStringLiteral("The document")), streams);
 }
 
-void CompoundFile::rewrite(const QString &givenPath, const std::map<QByteArray, QByteArray> &streams)
+CompoundFile::File CompoundFile::rewrite(const QString &path, const File &read,
+                                         const std::map<QByteArray, QByteArray> &streams)
 {
-    // Through a symbolic link the file it names is replaced, not the link.
-    const QString canonical = QFileInfo(givenPath).canonicalFilePath();
-    const QString path = canonical.isEmpty() ? givenPath : canonical;
-    const QByteArray native = QFile::encodeName(path);
-
-    // Streams are copied from the file straight into the temporary file: no copy of the
-    // whole document is held in memory.
-    const DamageWatch watch;
-    GError *raw = nullptr;
-    GPtr<GsfInput> input(gsf_input_stdio_new(native.constData(), &raw));
-    std::unique_ptr<GError, ErrorFree> error(raw);
-    if (!input)
-        throw PropertyError(QStringLiteral("Cannot open %1.").arg(path));
-    GPtr<GsfInfile> ole = openOle(input.get(), path);
-
+    QByteArray native = QFile::encodeName(path);
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
+    if (::lstat(native.constData(), &st) != 0)
         writeFailed(path, errno);
+    // Through a symbolic link the file it names is replaced, not the link.
+    if (S_ISLNK(st.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.constData(), nullptr), &std::free);
+        if (!resolved)
+            writeFailed(path, errno);
+        native = resolved.get();
+        if (::stat(native.constData(), &st) != 0)
+            writeFailed(path, errno);
+    }
+    const QString target = QFile::decodeName(native);
+    auto checkSameFile = [&](const struct stat &now) {
+        if (identityOf(now) != read.identity)
+            throw PropertyError(QStringLiteral("%1 was changed or replaced after it was read; it was not written.").arg(path));
+    };
+    checkSameFile(st);
     // A rename would replace a read-only document too; it stays as it is, as on Windows.
-    if (::access(native.constData(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+    if ((st.st_mode & 0222) == 0 || ::access(native.constData(), W_OK) != 0)
         throw PropertyError(QStringLiteral("The document %1 is read-only.").arg(path));
-    const QFileInfo info(path);
-    QByteArray tmpl = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        writeFailed(path, errno);
-    std::unique_ptr<FILE, FileClose> file(::fdopen(fd, "w+b"));
-    if (!file) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmpl.constData());
+
+    const OleContainer written = build(read.container, streams);
+    const QByteArray &bytes = written.bytes();
+
+    OwnTemporary temporary;
+    if (const int err = temporary.open(target)) {
+        if (err == EBUSY)
+            throw PropertyError(QStringLiteral("%1 is being saved by another program; it was not written.").arg(path));
         writeFailed(path, err);
     }
-    // libgsf writes sector by sector; a large buffer turns that into a few big writes.
-    std::setvbuf(file.get(), nullptr, _IOFBF, 1 << 20);
-    const QString tmpPath = QFile::decodeName(tmpl);
-    try {
-        // Best effort: folders on file systems without modes or owners (FAT) still get the change.
-        if (::fchmod(fd, st.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
-            writeFailed(path, errno);
-        if (::geteuid() == 0)
-            (void)!::fchown(fd, st.st_uid, st.st_gid);
-        if (commitHook())
-            commitHook()(tmpPath);
-        {
-            GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(tmpl.constData(), file.get(), TRUE));
-            if (!sink)
-                throw PropertyError(QStringLiteral("The document cannot be written."));
-            writeCompound(ole.get(), sink.get(), streams);
-        }
-        watch.check(path); // a damaged document is never written
-        if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-            writeFailed(path, errno);
-        if (::fsync(fd) != 0)
-            writeFailed(path, errno);
-        if (std::fclose(file.release()) != 0)
-            writeFailed(path, errno);
-        if (::rename(tmpl.constData(), native.constData()) != 0)
-            writeFailed(path, errno);
-    } catch (...) {
-        file.reset();
-        ::unlink(tmpl.constData());
-        throw;
-    }
+    const int fd = temporary.fd();
+    // Best effort: folders on file systems without modes or owners (FAT) still get the change.
+    if (::fchmod(fd, st.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP)
+        writeFailed(path, errno);
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::geteuid() == 0)
+        (void)!::fchown(fd, st.st_uid, st.st_gid);
+    if (commitHook())
+        commitHook()(QFile::decodeName(temporary.path()));
+    if (!writeAll(fd, bytes))
+        writeFailed(path, errno ? errno : EIO);
+    if (::fsync(fd) != 0)
+        writeFailed(path, errno);
+    if (!holds(fd, bytes))
+        throw PropertyError(QStringLiteral("The temporary copy of %1 does not read back as written; the document was not changed.").arg(path));
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        writeFailed(path, errno);
+    const Identity newIdentity = identityOf(now);
+    struct stat before {};
+    if (::stat(native.constData(), &before) != 0)
+        writeFailed(path, errno);
+    checkSameFile(before);
+    if (const int err = temporary.renameOver(native))
+        writeFailed(path, err);
     // The folder is not fsynced: the data reached the disk before the rename, so after a
     // crash the folder holds either the old or the new document, each whole.
+    return File{written, newIdentity};
 }
 
 CompoundFile::CommitHook CompoundFile::setCommitHook(CommitHook hook)

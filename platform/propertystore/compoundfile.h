@@ -1,7 +1,11 @@
 #pragma once
-// The OLE2 compound-file container, through libgsf. Reads the two property streams and
-// rewrites a file with new property streams, copying every other stream and storage (with
-// its class id) unchanged. No GLib type is visible here.
+// A document file as read, and the writing of a new one. Reading is our own: one read of the
+// file's bytes, checked whole by OleContainer, the property streams taken from those bytes.
+// Writing is libgsf's: a new compound file that copies every stream and storage (with its class
+// id) unchanged but the property streams, checked against the document before it replaces it
+// (temporary file, fsync, rename, the file's permissions kept). No GLib type is visible here.
+#include "olecontainer.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -17,17 +21,36 @@ public:
         std::optional<QByteArray> summary;
         std::optional<QByteArray> documentSummary;
     };
+    // What tells one version of a file from another: a save replaces the file, and any
+    // other change moves its size or modification time.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        bool operator==(const Identity &) const = default;
+    };
+    struct File {
+        OleContainer container;
+        Identity identity;
+    };
 
-    // Throws PropertyError when the file is missing, unreadable or not a compound file.
+    // Reads and checks a document. Throws PropertyError when the file is missing, not a
+    // regular file, unreadable, not a compound file or damaged.
+    static File read(const QString &path);
+    static PropertyStreams propertyStreams(const OleContainer &container);
     static PropertyStreams readPropertyStreams(const QString &path);
     static PropertyStreams readPropertyStreams(const QByteArray &fileBytes);
 
-    // A new compound file: `original` with the named root streams replaced (or added).
-    // Throws PropertyError when `original` is not a compound file.
+    // A new compound file: `original` with the named root streams replaced (or added), checked
+    // to hold everything else of `original` unchanged. Throws PropertyError.
+    static QByteArray rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams);
     static QByteArray rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams);
-    // Rewrites the file in place: temporary file in the same folder, fsync, rename, keeping
-    // the file's permissions. On failure the file is left as it was; throws PropertyError.
-    static void rewrite(const QString &path, const std::map<QByteArray, QByteArray> &streams);
+    // Replaces the document at `path`, which must still be the file `read` came from, with
+    // `read` and the new streams; returns the file now on disk. On failure the document is
+    // left as it was and no temporary file stays; throws PropertyError.
+    static File rewrite(const QString &path, const File &read, const std::map<QByteArray, QByteArray> &streams);
 
     // Test hook run after the temporary file is made and before it is written; a throw
     // from it fails the commit at that point. Returns the previous hook.

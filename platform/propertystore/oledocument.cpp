@@ -43,6 +43,15 @@ void checkText(const QString &text)
 
 } // namespace
 
+OleDocument::OleDocument(const QString &path, CompoundFile::File file) : m_path(path)
+{
+    auto streams = CompoundFile::propertyStreams(file.container);
+    m_summaryBytes = std::move(streams.summary);
+    m_documentSummaryBytes = std::move(streams.documentSummary);
+    m_file = std::move(file);
+    load();
+}
+
 OleDocument::OleDocument(const QString &path, std::optional<QByteArray> summary,
                          std::optional<QByteArray> documentSummary)
     : m_path(path), m_summaryBytes(std::move(summary)), m_documentSummaryBytes(std::move(documentSummary))
@@ -88,16 +97,18 @@ void OleDocument::load()
             m_customs.push_back({name, id, PropertyValue::toText(e->data, user->codePage())});
         }
     }
-    indexCustoms();
+    m_indexed = false;
 }
 
-void OleDocument::indexCustoms()
+int OleDocument::findCustom(const QString &name) const
 {
-    m_customIndex.clear();
-    for (int i = 0; i < int(m_customs.size()); ++i)
-        m_customIndex.insert(folded(m_customs[i].name), i); // insert keeps the last;
-    for (int i = int(m_customs.size()) - 1; i >= 0; --i)
-        m_customIndex[folded(m_customs[i].name)] = i; // ... so the first of equal names wins
+    if (!m_indexed) {
+        m_foldedIndex.clear();
+        for (int i = int(m_customs.size()) - 1; i >= 0; --i)
+            m_foldedIndex[folded(m_customs[size_t(i)].name)] = i; // the first of equal names wins
+        m_indexed = true;
+    }
+    return m_foldedIndex.value(folded(name), -1);
 }
 
 QString OleDocument::builtIn(const QString &name) const
@@ -152,15 +163,15 @@ QStringList OleDocument::customNames() const
 
 bool OleDocument::hasCustom(const QString &name) const
 {
-    return m_customIndex.contains(folded(name));
+    return findCustom(name) >= 0;
 }
 
 const OleDocument::Custom &OleDocument::custom(const QString &name) const
 {
-    const auto it = m_customIndex.constFind(folded(name));
-    if (it == m_customIndex.constEnd())
+    const int i = findCustom(name);
+    if (i < 0)
         throw PropertyError(QStringLiteral("The document has no custom property \"%1\".").arg(name));
-    return m_customs[*it];
+    return m_customs[size_t(i)];
 }
 
 QString OleDocument::customValue(const QString &name) const
@@ -185,7 +196,7 @@ void OleDocument::setCustomValue(const QString &name, const QString &value)
     if (!data)
         data = PropertyValue::fromText(value, user.codePage(), type == PropertyValue::LpWStr);
     user.set(c.id, *data);
-    m_customs[m_customIndex.value(folded(name))].text = value;
+    m_customs[size_t(findCustom(name))].text = value;
 }
 
 void OleDocument::addCustom(const QString &name, const QString &value)
@@ -211,7 +222,7 @@ void OleDocument::addCustom(const QString &name, const QString &value)
     user.setName(id, name); // may move the section to code page 1200 first
     user.set(id, PropertyValue::fromText(value, user.codePage()));
     m_customs.push_back({name, id, value});
-    indexCustoms();
+    m_indexed = false;
 }
 
 void OleDocument::removeCustom(const QString &name)
@@ -221,8 +232,8 @@ void OleDocument::removeCustom(const QString &name)
     user.remove(id);
     user.remove(id | kLinkBit);
     user.removeName(id);
-    m_customs.erase(m_customs.begin() + m_customIndex.value(folded(name)));
-    indexCustoms();
+    m_customs.erase(m_customs.begin() + findCustom(name));
+    m_indexed = false;
 }
 
 bool OleDocument::isDirty() const
@@ -244,8 +255,10 @@ void OleDocument::commit()
 {
     if (!isDirty())
         return;
+    if (!m_file)
+        throw PropertyError(QStringLiteral("The properties have no document to be written to."));
     const auto streams = pendingStreams();
-    CompoundFile::rewrite(m_path, streams);
+    m_file = CompoundFile::rewrite(m_path, *m_file, streams);
     // What is on disk now is the new baseline.
     if (auto it = streams.find(CompoundFile::summaryStreamName()); it != streams.end())
         m_summaryBytes = it->second;

@@ -1,6 +1,7 @@
 #pragma once
 // A document's properties, parsed once when opened; reads are lookups, changes stay in memory
 // until commit() or release.
+#include "compoundfile.h"
 #include "propertyset.h"
 #include "propertystore.h"
 
@@ -12,7 +13,10 @@
 
 class OleDocument : public PropertyDocument {
 public:
-    // Parses the property streams; throws PropertyError when they are damaged.
+    // Parses the property streams of a document read from `path`; throws PropertyError when
+    // they are damaged.
+    OleDocument(const QString &path, CompoundFile::File file);
+    // Property streams alone, with no file to commit to.
     OleDocument(const QString &path, std::optional<QByteArray> summary, std::optional<QByteArray> documentSummary);
     ~OleDocument() override;
 
@@ -40,15 +44,17 @@ private:
     };
     void load();
     PropertySection &writableSection(bool documentSummary, const QByteArray &fmtid);
+    int findCustom(const QString &name) const; // -1 when missing
     const Custom &custom(const QString &name) const;
-    void indexCustoms();
 
     QString m_path;
+    std::optional<CompoundFile::File> m_file;
     std::optional<QByteArray> m_summaryBytes;
     std::optional<QByteArray> m_documentSummaryBytes;
     std::optional<PropertySet> m_summary;
     std::optional<PropertySet> m_documentSummary;
     std::array<QString, 10> m_builtIns;
     std::vector<Custom> m_customs;
-    QHash<QString, int> m_customIndex; // case-folded name -> index in m_customs
+    mutable QHash<QString, int> m_foldedIndex; // case-folded name -> index in m_customs, built on first use
+    mutable bool m_indexed = false;
 };

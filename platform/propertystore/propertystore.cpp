@@ -1,12 +1,8 @@
-// GLib before any Qt header: its "signals" field clashes with Qt's keyword.
-#include <gsf/gsf-utils.h>
-
 #include "propertystore.h"
 
 #include "compoundfile.h"
 #include "oledocument.h"
 
-#include <mutex>
 
 namespace {
 
@@ -16,15 +12,12 @@ public:
     {
         if (path.isEmpty())
             throw PropertyError(QStringLiteral("No document name was given."));
-        auto streams = CompoundFile::readPropertyStreams(path);
-        return std::make_unique<OleDocument>(path, std::move(streams.summary), std::move(streams.documentSummary));
+        return std::make_unique<OleDocument>(path, CompoundFile::read(path));
     }
 };
 
 std::unique_ptr<PropertyReader> makeOleReader()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
     return std::make_unique<OlePropertyReader>();
 }
 

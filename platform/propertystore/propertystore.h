@@ -16,6 +16,9 @@
 // that the section's code page cannot hold is stored as UTF-16, so no character is ever lost.
 // "Version" is the document's own version text (DocumentSummaryInformation id 29, PIDDSI_DOCVERSION),
 // not the writing program's version number (id 23), which is kept as it is.
+// Opening refuses anything that is not a regular file, and a compound file that is damaged in
+// any way (its sector chains, directory or property sets): it is never written. A commit writes
+// only the file that was read: when the path names another file by then, it refuses.
 #include <QString>
 #include <QStringList>
 #include <memory>

@@ -75,7 +75,7 @@ TEST(PropertyStoreLibreOffice, ReadsWhatWasWritten)
         PropertySection &user = set.addSection(PropertySet::userDefinedFmtid(), 1252);
         user.setName(2, "Ville");
         user.set(2, PropertyValue::fromText("Besançon", 1252));
-        CompoundFile::rewrite(western, {{CompoundFile::documentSummaryStreamName(), set.serialize()}});
+        CompoundFile::rewrite(western, CompoundFile::read(western), {{CompoundFile::documentSummaryStreamName(), set.serialize()}});
         auto doc = createPropertyReader()->getdocumentproperties(western);
         doc->addCustom("Wide", "Καλημέρα 日本");
         doc->commit();

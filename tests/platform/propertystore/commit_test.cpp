@@ -1,0 +1,214 @@
+// What a commit writes, and where: only the file that was read, through a temporary file of
+// ours that is checked before it replaces the document.
+#include "platform/owntemporary.h"
+#include "platform/propertystore/compoundfile.h"
+#include "platform/propertystore/olecontainer.h"
+#include "platform/propertystore/propertyset.h"
+#include "platform/propertystore/propertyvalue.h"
+#include "platform/propertystore/propertystore.h"
+#include "oletree.h"
+#include "tests/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + name;
+}
+
+QString copyFixture(const QString &name, const QString &target)
+{
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(fixture(name), target));
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+}
+
+std::unique_ptr<PropertyDocument> open(const QString &path)
+{
+    return createPropertyReader()->getdocumentproperties(path);
+}
+
+QStringList folderEntries(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+TEST(PropertyStoreCommit, WritesOnlyTheFileThatWasRead)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &path, const QString &other)> meanwhile;
+        bool written;
+    } cases[] = {
+        {"nothing happens", [](const QString &, const QString &) {}, true},
+        {"the link is pointed at another document",
+         [](const QString &path, const QString &other) {
+             QFile::remove(path);
+             ASSERT_TRUE(QFile::link(other, path));
+         },
+         false},
+        {"a copy is renamed over the document",
+         [](const QString &path, const QString &) {
+             const QString copy = path + ".copy";
+             ASSERT_TRUE(QFile::copy(path, copy));
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(QFile::symLinkTarget(path)).constData()), 0);
+         },
+         false},
+        {"the document grows",
+         [](const QString &path, const QString &) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("x");
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString first = copyFixture("sample.doc", dir.filePath("first.doc"));
+        const QString second = copyFixture("sample.xls", dir.filePath("second.xls"));
+        const QString link = dir.filePath("current.doc");
+        ASSERT_TRUE(QFile::link(first, link));
+        auto doc = open(link);
+        doc->setBuiltIn("Title", "Changed");
+        c.meanwhile(link, second);
+        const QByteArray firstBefore = fileBytes(first), secondBefore = fileBytes(second);
+        if (c.written) {
+            EXPECT_NO_THROW(doc->commit());
+            EXPECT_EQ(open(first)->builtIn("Title"), "Changed");
+        } else {
+            EXPECT_THROW(doc->commit(), PropertyError);
+            doc->discard();
+            EXPECT_EQ(fileBytes(first), firstBefore);
+        }
+        EXPECT_EQ(fileBytes(second), secondBefore);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(folderEntries(dir).filter(".~brct").size(), 0);
+    }
+}
+
+TEST(PropertyStoreCommit, TemporaryNameIsOursAndOfFixedLength)
+{
+    const QString shortName = OwnTemporary::fileNameFor("a.doc");
+    const QString longName = OwnTemporary::fileNameFor(QString(251, u'n') + ".doc");
+    EXPECT_TRUE(shortName.startsWith(".~brct-"));
+    EXPECT_EQ(shortName.size(), longName.size());
+    EXPECT_NE(shortName, longName);
+    EXPECT_EQ(shortName, OwnTemporary::fileNameFor("a.doc"));
+}
+
+TEST(PropertyStoreCommit, TemporaryFiles)
+{
+    const struct {
+        const char *what;
+        QString name;
+        bool staleTemporary; // left by a commit that was killed
+        bool saveUnderWay;   // another commit of the document holds its temporary
+        bool written;
+    } cases[] = {
+        {"plain", "plain.doc", false, false, true},
+        {"name of 255 bytes", QString(251, u'n') + ".doc", false, false, true},
+        {"name of 255 bytes in UTF-8", QString(125, u'é') + "x.doc", false, false, true},
+        {"stale temporary of a killed commit", "stale.doc", true, false, true},
+        {"another save under way", "busy.doc", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = copyFixture("sample.doc", dir.filePath(c.name));
+        ASSERT_TRUE(QFile::exists(path));
+        const QString temporary = dir.filePath(OwnTemporary::fileNameFor(c.name));
+        if (c.staleTemporary)
+            ASSERT_TRUE(putBytes(temporary, QByteArray(70000, 'x')));
+        OwnTemporary held;
+        if (c.saveUnderWay)
+            ASSERT_EQ(held.open(path), 0);
+        const QByteArray before = fileBytes(path);
+        auto doc = open(path);
+        doc->addCustom("Reviewer", "Kim");
+        if (c.written) {
+            doc->commit();
+            EXPECT_EQ(open(path)->customValue("Reviewer"), "Kim");
+            EXPECT_EQ(folderEntries(dir), QStringList{c.name});
+        } else {
+            EXPECT_THROW(doc->commit(), PropertyError);
+            doc->discard();
+            EXPECT_EQ(fileBytes(path), before);
+            EXPECT_TRUE(QFile::exists(temporary)); // the other save's file is left alone
+        }
+    }
+}
+
+// The check run on the new file before it replaces the document.
+TEST(PropertyStoreCommit, WrittenContainerMustHoldEverythingElseUnchanged)
+{
+    QTemporaryDir dir;
+    const auto source = readOleTree(fixture("embedded.doc"));
+    const QByteArray summary = source.at("\005SummaryInformation").bytes;
+    const QByteArray newSummary = summary + QByteArray(4, '\0');
+    const QString object = QStringLiteral("ObjectPool/_2147483647");
+    const struct {
+        const char *what;
+        std::function<void(std::map<QString, OleNode> &)> change;
+        bool same;
+    } cases[] = {
+        {"only the replaced stream differs", [&](auto &t) { t["\005SummaryInformation"].bytes = newSummary; }, true},
+        {"the replaced stream holds other bytes", [](auto &) {}, false},
+        {"a stream lost a byte",
+         [&](auto &t) {
+             t["\005SummaryInformation"].bytes = newSummary;
+             t["WordDocument"].bytes.chop(1);
+         },
+         false},
+        {"a stream changed",
+         [&](auto &t) {
+             t["\005SummaryInformation"].bytes = newSummary;
+             t["1Table"].bytes[10] = char(t["1Table"].bytes[10] ^ 1);
+         },
+         false},
+        {"a stream is missing",
+         [&](auto &t) {
+             t["\005SummaryInformation"].bytes = newSummary;
+             t.erase("WordDocument");
+         },
+         false},
+        {"a stream was added",
+         [&](auto &t) {
+             t["\005SummaryInformation"].bytes = newSummary;
+             t["Extra"] = OleNode{false, {}, "x"};
+         },
+         false},
+        {"a storage lost its class id",
+         [&](auto &t) {
+             t["\005SummaryInformation"].bytes = newSummary;
+             t[object].classId = QByteArray(16, '\0');
+         },
+         false},
+        {"a stream inside a storage is missing",
+         [&](auto &t) {
+             t["\005SummaryInformation"].bytes = newSummary;
+             t.erase(object + "/\005SummaryInformation");
+         },
+         false},
+    };
+    const OleContainer original = OleContainer::parse(fileBytes(fixture("embedded.doc")), "original");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto tree = source;
+        c.change(tree);
+        const QString path = dir.filePath("written.doc");
+        writeOleTree(path, tree);
+        const OleContainer written = OleContainer::parse(fileBytes(path), "written");
+        EXPECT_EQ(original.sameContentExcept(written, {{CompoundFile::summaryStreamName(), newSummary}}), c.same);
+    }
+}
+
+} // namespace
