@@ -75,8 +75,28 @@ PropertySection PropertySection::parse(const QByteArray &fmtid, const QByteArray
         if (PropertyValue::type(cp->data) == PropertyValue::I2 || PropertyValue::type(cp->data) == PropertyValue::UI2)
             section.m_codePage = qFromLittleEndian<quint16>(cp->data.constData() + 4);
     }
+    // A value that runs past its place would be cut on the next write: the set is damaged.
+    for (const Entry &e : section.m_entries) {
+        if (e.id != DictionaryId
+            && PropertyValue::storedSize(e.data.constData(), e.data.size(), section.m_codePage) == PropertyValue::Overrun)
+            damaged("property value");
+    }
     if (const Entry *dict = section.find(DictionaryId))
         section.parseDictionary(dict->data);
+    return section;
+}
+
+PropertySection PropertySection::opaque(const QByteArray &fmtid, const QByteArray &stream, quint32 offset)
+{
+    if (offset > stream.size() || stream.size() - offset < 8)
+        damaged("section header");
+    const quint32 size = u32(stream.constData() + offset);
+    if (size < 8 || size > quint32(stream.size() - offset))
+        damaged("section size");
+    PropertySection section;
+    section.m_fmtid = fmtid;
+    section.m_stream = stream;
+    section.m_original = QByteArray::fromRawData(stream.constData() + offset, size);
     return section;
 }
 

@@ -21,6 +21,8 @@ public:
     // Unchanged values are views into the stream, which the section keeps alive: a large
     // thumbnail is never copied.
     static PropertySection parse(const QByteArray &fmtid, const QByteArray &stream, quint32 offset);
+    // A section of a format this program does not read: kept as stored, its size checked.
+    static PropertySection opaque(const QByteArray &fmtid, const QByteArray &stream, quint32 offset);
     static PropertySection create(const QByteArray &fmtid, int codePage);
 
     QByteArray fmtid() const { return m_fmtid; }

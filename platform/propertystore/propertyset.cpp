@@ -4,11 +4,11 @@
 #include "propertystore.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
 constexpr int kHeaderSize = 24; // byte order, version, system id, class id
-constexpr quint32 kMaxSections = 2;
 
 QByteArray guid(quint32 a, quint16 b, quint16 c, std::initializer_list<quint8> d)
 {
@@ -61,7 +61,7 @@ PropertySet PropertySet::parse(const QByteArray &stream)
     if (qFromLittleEndian<quint16>(p) != 0xFFFE)
         damaged("byte order");
     const quint32 count = qFromLittleEndian<quint32>(p + kHeaderSize);
-    if (count > kMaxSections || size < kHeaderSize + 4 + qsizetype(count) * 20)
+    if (count == 0 || quint64(count) * 20 > quint64(size - kHeaderSize - 4))
         damaged("section count");
     PropertySet set;
     set.m_header = stream.left(kHeaderSize);
@@ -72,6 +72,12 @@ PropertySet PropertySet::parse(const QByteArray &stream)
         const quint32 offset = qFromLittleEndian<quint32>(entry + 16);
         if (offset < quint32(kHeaderSize + 4 + 20 * count) || offset >= size)
             damaged("section offset");
+        // The sections we read are read by their format ids; any other is kept as it is.
+        const bool known = fmtid == summaryFmtid() || fmtid == documentSummaryFmtid() || fmtid == userDefinedFmtid();
+        if (!known) {
+            set.m_sections.push_back(PropertySection::opaque(fmtid, stream, offset));
+            continue;
+        }
         if (set.section(fmtid))
             damaged("duplicate section");
         set.m_sections.push_back(PropertySection::parse(fmtid, stream, offset));
@@ -106,11 +112,10 @@ const PropertySection *PropertySet::section(const QByteArray &fmtid) const
 
 PropertySection &PropertySet::addSection(const QByteArray &fmtid, int codePage)
 {
-    if (m_sections.size() >= kMaxSections)
-        throw PropertyError(QStringLiteral("The document's property set has no room for this property."));
     m_structureModified = true;
-    m_sections.push_back(PropertySection::create(fmtid, codePage));
-    return m_sections.back();
+    // The user-defined section is the second of its stream; other sections follow it.
+    const size_t at = fmtid == userDefinedFmtid() ? std::min<size_t>(1, m_sections.size()) : m_sections.size();
+    return *m_sections.insert(m_sections.begin() + qsizetype(at), PropertySection::create(fmtid, codePage));
 }
 
 bool PropertySet::isModified() const

@@ -18,8 +18,8 @@ public:
 
     PropertySection *section(const QByteArray &fmtid);
     const PropertySection *section(const QByteArray &fmtid) const;
-    // Appends a new section (by default code page 1200, so that any text fits); throws
-    // PropertyError when the stream holds two sections already.
+    // Adds a new section (by default code page 1200, so that any text fits); the user-defined
+    // one goes second, as the format wants it.
     PropertySection &addSection(const QByteArray &fmtid, int codePage = 1200);
 
     bool isModified() const;

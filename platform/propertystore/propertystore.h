@@ -10,6 +10,8 @@
 //  - dates (FILETIME, and VT_DATE): ISO 8601 in UTC, "2024-05-31T14:03:00Z" (seconds kept; no zone
 //    shift); a FILETIME with a fraction of a second adds it, trailing zeros dropped: "...:00.25Z";
 //  - currency: decimal with "." and at most four decimals ("-12.5");
+//  - a vector of texts (some writers store Keywords so) reads as its elements joined by "; "
+//    ("alpha; beta"); setting such a property stores one plain text;
 //  - a value with no text form (binary, class id, ...) reads as an error, like a missing property.
 // Setting a custom number, date or boolean keeps its type when the text is exactly that type's text
 // form ("43", "2025-01-02T03:04:05Z", "True"); any other text makes it a text property. A text

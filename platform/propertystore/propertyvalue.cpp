@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -161,7 +162,131 @@ QByteArray unicodeStringBytes(const QString &text)
     return out;
 }
 
+qsizetype padded4(qsizetype n) { return (n + 3) & ~qsizetype(3); }
+
+// The bytes one value of type `t` (no type field) takes at `p`; in a vector, elements that are
+// strings or blobs are padded to 4 bytes as the format lays them out.
+qsizetype valueSize(quint16 t, const char *p, qsizetype avail, int codePage, bool inVector)
+{
+    auto fixed = [&](qsizetype n) { return n <= avail ? n : PropertyValue::Overrun; };
+    switch (t) {
+    case PropertyValue::Empty:
+    case PropertyValue::Null: return inVector ? PropertyValue::Unknown : 0;
+    case PropertyValue::I1:
+    case PropertyValue::UI1: return fixed(1);
+    case PropertyValue::I2:
+    case PropertyValue::UI2:
+    case PropertyValue::Bool: return fixed(2);
+    case PropertyValue::I4:
+    case PropertyValue::UI4:
+    case PropertyValue::Int:
+    case PropertyValue::UInt:
+    case PropertyValue::R4:
+    case PropertyValue::Error: return fixed(4);
+    case PropertyValue::I8:
+    case PropertyValue::UI8:
+    case PropertyValue::R8:
+    case PropertyValue::Currency:
+    case PropertyValue::Date:
+    case PropertyValue::FileTime: return fixed(8);
+    case PropertyValue::Decimal: return inVector ? PropertyValue::Unknown : fixed(12);
+    case PropertyValue::ClassId: return fixed(16);
+    case PropertyValue::LpStr:
+    case PropertyValue::BStr:
+    case PropertyValue::Blob:
+    case PropertyValue::ClipboardData:
+    case 66: case 67: case 68: case 69: case 70: { // stream and storage names
+        if (avail < 4)
+            return PropertyValue::Overrun;
+        const quint64 n = 4 + quint64(u32(p));
+        if (n > quint64(avail))
+            return PropertyValue::Overrun;
+        const bool pad = inVector && (t != PropertyValue::LpStr || codePage == CodePage::Unicode);
+        return pad ? std::min(padded4(qsizetype(n)), avail) : qsizetype(n);
+    }
+    case PropertyValue::LpWStr: {
+        if (avail < 4)
+            return PropertyValue::Overrun;
+        const quint64 n = 4 + 2 * quint64(u32(p));
+        if (n > quint64(avail))
+            return PropertyValue::Overrun;
+        return inVector ? std::min(padded4(qsizetype(n)), avail) : qsizetype(n);
+    }
+    default: return PropertyValue::Unknown;
+    }
+}
+
+// The elements of a vector: each element's bytes (a variant's with its type field) and type.
+struct Element {
+    quint16 type;
+    const char *data;
+    qsizetype size;
+};
+std::optional<std::vector<Element>> vectorElements(quint16 t, const char *p, qsizetype avail, int codePage,
+                                                   qsizetype *consumed)
+{
+    if (avail < 4) {
+        *consumed = PropertyValue::Overrun;
+        return std::nullopt;
+    }
+    const quint32 count = u32(p);
+    const quint16 element = t & 0x0FFF;
+    qsizetype at = 4;
+    std::vector<Element> out;
+    // Every element takes a byte at least: a count beyond the bytes left cannot fit.
+    if (count > quint64(avail - at)) {
+        *consumed = PropertyValue::Overrun;
+        return std::nullopt;
+    }
+    out.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        quint16 type = element;
+        qsizetype head = 0;
+        if (element == PropertyValue::Variant) {
+            if (avail - at < 4) {
+                *consumed = PropertyValue::Overrun;
+                return std::nullopt;
+            }
+            type = u16(p + at);
+            head = 4;
+            if (type & 0xF000) {
+                *consumed = PropertyValue::Unknown;
+                return std::nullopt;
+            }
+        }
+        qsizetype n = valueSize(type, p + at + head, avail - at - head, codePage, true);
+        if (n < 0) {
+            *consumed = n;
+            return std::nullopt;
+        }
+        if (element == PropertyValue::Variant)
+            n = std::min(padded4(n), avail - at - head); // a variant's value is padded to 4 bytes
+        out.push_back({type, p + at + head, n});
+        at += head + n;
+    }
+    *consumed = at;
+    return out;
+}
+
 } // namespace
+
+qsizetype PropertyValue::storedSize(const char *data, qsizetype available, int codePage)
+{
+    if (available < 4)
+        return Overrun;
+    const quint16 t = u16(data);
+    qsizetype n;
+    if (t & Vector) {
+        if (t & 0xE000)
+            return Unknown;
+        vectorElements(t, data + 4, available - 4, codePage, &n);
+    } else {
+        if (t & 0xF000)
+            return Unknown;
+        n = valueSize(t, data + 4, available - 4, codePage, false);
+    }
+    return n < 0 ? n : 4 + n;
+}
 
 QString PropertyValue::fileTimeText(quint64 fileTime)
 {
@@ -322,6 +447,32 @@ std::optional<QString> PropertyValue::toText(const QByteArray &stored, int codeP
     case LpStr:
     case BStr: return codePageString(p, avail, codePage);
     case LpWStr: return unicodeString(p, avail);
+    case Vector | LpStr:
+    case Vector | BStr:
+    case Vector | LpWStr:
+    case Vector | Variant: {
+        qsizetype consumed = 0;
+        const auto elements = vectorElements(type(stored), p, avail, codePage, &consumed);
+        if (!elements)
+            return std::nullopt;
+        QString text;
+        for (const Element &e : *elements) {
+            QByteArray one(4, '\0');
+            qToLittleEndian(e.type, one.data());
+            one.append(e.data, e.size);
+            const quint16 et = e.type;
+            // Texts only: a vector of other values has no text form.
+            if (et != LpStr && et != BStr && et != LpWStr)
+                return std::nullopt;
+            const auto part = toText(one, codePage);
+            if (!part)
+                return std::nullopt;
+            if (&e != &elements->front())
+                text += vectorSeparator();
+            text += *part;
+        }
+        return text;
+    }
     default: return std::nullopt;
     }
 }

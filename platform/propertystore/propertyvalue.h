@@ -18,7 +18,14 @@ public:
     // The type field of a stored value; 0xFFFF when too short to hold one.
     static quint16 type(const QByteArray &stored);
     // The text of a stored value; nothing for a value with no text form or a damaged one.
+    // A vector of texts reads as its elements joined by vectorSeparator().
     static std::optional<QString> toText(const QByteArray &stored, int codePage);
+    static QLatin1StringView vectorSeparator() { return QLatin1StringView("; "); }
+    // The bytes a stored value takes, type field included, from `data` (`available` bytes);
+    // Overrun when it runs past them, Unknown for a type whose layout is not known here.
+    static constexpr qsizetype Overrun = -1;
+    static constexpr qsizetype Unknown = -2;
+    static qsizetype storedSize(const char *data, qsizetype available, int codePage);
 
     // A text value: a string of the section's code page when every character fits, otherwise
     // a UTF-16 string (VT_LPWSTR), so that no character is ever lost.

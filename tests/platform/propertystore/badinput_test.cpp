@@ -169,6 +169,10 @@ TEST(PropertyStoreBadInput, OpenFailsAndNothingIsWritten)
         {"mini stream chain outside the file", entryField(doc, "Root Entry", kStart, 0x00FFFFF0)},
         {"mini stream larger than the file", entryField(doc, "Root Entry", kSize, 0x7FFFFFF0)},
         {"stream larger than the file", entryField(doc, "WordDocument", kSize, 0x7FFFFFF0)},
+        // Property values that do not fit their section.
+        {"text longer than its section", withSummary(patched(summary, propertyAt(summary, 2) + 4, 0x7FFFFFF0))},
+        {"vector count beyond its section",
+         withSummary(patched(patched(summary, propertyAt(summary, 5), 0x101E), propertyAt(summary, 5) + 4, 0x7FFFFFFF))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -147,6 +147,27 @@ TEST(PropertyStoreCommit, TemporaryFiles)
     }
 }
 
+TEST(PropertyStoreCommit, VectorKeywordsReadAsOneTextAndAreWrittenAsPlainText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("vector.doc");
+    const auto streams = CompoundFile::readPropertyStreams(fixture("sample.doc"));
+    PropertySet set = PropertySet::parse(*streams.summary);
+    QByteArray vector("\x1e\x10\0\0\x02\0\0\0\x06\0\0\0alpha\0\x05\0\0\0beta\0\0\0", 28);
+    set.section(PropertySet::summaryFmtid())->set(5, vector);
+    ASSERT_TRUE(putBytes(path, CompoundFile::rebuild(fileBytes(fixture("sample.doc")),
+                                                     {{CompoundFile::summaryStreamName(), set.serialize()}})));
+    {
+        auto doc = open(path);
+        EXPECT_EQ(doc->builtIn("Keywords"), "alpha; beta");
+        doc->setBuiltIn("Keywords", "gamma; delta");
+        doc->commit();
+    }
+    EXPECT_EQ(open(path)->builtIn("Keywords"), "gamma; delta");
+    const PropertySet back = PropertySet::parse(*CompoundFile::readPropertyStreams(path).summary);
+    EXPECT_EQ(PropertyValue::type(back.section(PropertySet::summaryFmtid())->find(5)->data), PropertyValue::LpStr);
+}
+
 // The check run on the new file before it replaces the document.
 TEST(PropertyStoreCommit, WrittenContainerMustHoldEverythingElseUnchanged)
 {

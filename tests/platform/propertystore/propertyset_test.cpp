@@ -169,4 +169,126 @@ TEST(PropertySetCodec, NameOutsideTheCodePageMovesTheSectionToUnicode)
     EXPECT_EQ(back.customNames(), QStringList({"Ville", "Γλώσσα"}));
 }
 
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray pad4(QByteArray b)
+{
+    while (b.size() % 4)
+        b.append('\0');
+    return b;
+}
+QByteArray lpstr(const QByteArray &utf8) { return le32(quint32(utf8.size() + 1)) + utf8 + QByteArray(1, '\0'); }
+QByteArray lpwstr(const QString &text)
+{
+    return pad4(le32(quint32(text.size() + 1)) + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+                + QByteArray(2, '\0'));
+}
+
+TEST(PropertyValueText, VectorsOfTextsReadAsOneText)
+{
+    const quint16 vector = PropertyValue::Vector;
+    const struct {
+        const char *what;
+        QByteArray data;
+        std::optional<QString> text;
+    } cases[] = {
+        {"code-page strings", stored(vector | PropertyValue::LpStr, le32(2) + lpstr("alpha") + lpstr("beta")),
+         "alpha; beta"},
+        {"UTF-16 strings", stored(vector | PropertyValue::LpWStr, le32(3) + lpwstr("Ω") + lpwstr("de") + lpwstr("é")),
+         "Ω; de; é"},
+        {"variants", stored(vector | PropertyValue::Variant,
+                            le32(2) + le32(PropertyValue::LpStr) + pad4(lpstr("one")) + le32(PropertyValue::LpWStr)
+                                + lpwstr("two")),
+         "one; two"},
+        {"one element", stored(vector | PropertyValue::LpStr, le32(1) + lpstr("solo")), "solo"},
+        {"no element", stored(vector | PropertyValue::LpStr, le32(0)), ""},
+        {"numbers have no text form", stored(vector | PropertyValue::I4, le32(2) + le32(1) + le32(2)), std::nullopt},
+        {"a number among variants", stored(vector | PropertyValue::Variant,
+                                           le32(2) + le32(PropertyValue::LpStr) + pad4(lpstr("one"))
+                                               + le32(PropertyValue::I4) + le32(7)),
+         std::nullopt},
+        {"element past the end", stored(vector | PropertyValue::LpStr, le32(2) + lpstr("alpha") + le32(50) + "be"),
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PropertyValue::toText(c.data, 65001), c.text);
+    }
+}
+
+TEST(PropertyValueText, StoredSizeIsBoundByTheBytesGiven)
+{
+    const struct {
+        const char *what;
+        QByteArray data;
+        qsizetype size;
+    } cases[] = {
+        {"number", stored(PropertyValue::I4, le32(5)), 8},
+        {"number cut short", stored(PropertyValue::R8, le32(5)), PropertyValue::Overrun},
+        {"text", stored(PropertyValue::LpStr, lpstr("abc")), 12},
+        {"text longer than its place", stored(PropertyValue::LpStr, le32(0x7FFFFFF0) + "abc"), PropertyValue::Overrun},
+        {"UTF-16 text longer than its place", stored(PropertyValue::LpWStr, le32(0x40000000) + "ab"),
+         PropertyValue::Overrun},
+        {"vector count beyond its place", stored(PropertyValue::Vector | PropertyValue::LpStr, le32(0x7FFFFFFF) + lpstr("a")),
+         PropertyValue::Overrun},
+        {"vector of numbers", stored(PropertyValue::Vector | PropertyValue::I2, le32(3) + le16(1) + le16(2) + le16(3)), 14},
+        {"vector of numbers cut short", stored(PropertyValue::Vector | PropertyValue::I4, le32(3) + le32(1)),
+         PropertyValue::Overrun},
+        {"blob longer than its place", stored(PropertyValue::Blob, le32(100) + "xy"), PropertyValue::Overrun},
+        {"type not known here", stored(0x0049, le32(100)), PropertyValue::Unknown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PropertyValue::storedSize(c.data.constData(), c.data.size(), 65001), c.size);
+    }
+}
+
+// The fixture's DocumentSummaryInformation with a third section of a format we do not read.
+QByteArray withThirdSection(const QByteArray &dsi, QByteArray *third)
+{
+    const char *p = dsi.constData();
+    EXPECT_EQ(qFromLittleEndian<quint32>(p + 24), 2u);
+    std::vector<QByteArray> ids, bodies;
+    for (int i = 0; i < 2; ++i) {
+        const quint32 offset = qFromLittleEndian<quint32>(p + 28 + 20 * i + 16);
+        ids.push_back(dsi.mid(28 + 20 * i, 16));
+        bodies.push_back(dsi.mid(offset, qFromLittleEndian<quint32>(p + offset)));
+    }
+    ids.push_back(QByteArray::fromHex("0102030405060708090a0b0c0d0e0f10"));
+    bodies.push_back(bodies.front());
+    *third = bodies.back();
+    QByteArray out = dsi.left(24) + le32(3);
+    quint32 offset = 28 + 3 * 20;
+    for (int i = 0; i < 3; ++i) {
+        out += ids[size_t(i)] + le32(offset);
+        offset += quint32(bodies[size_t(i)].size());
+    }
+    for (const QByteArray &b : bodies)
+        out += b;
+    return out;
+}
+
+TEST(PropertySetCodec, SectionsOfOtherFormatsAreKeptByteForByte)
+{
+    const auto streams = CompoundFile::readPropertyStreams(fixture("sample.doc"));
+    QByteArray third;
+    const QByteArray dsi = withThirdSection(*streams.documentSummary, &third);
+    EXPECT_EQ(PropertySet::parse(dsi).serialize(), dsi);
+    OleDocument doc(QString(), streams.summary, dsi);
+    EXPECT_EQ(doc.customValue("Language"), "en-us");
+    doc.setCustomValue("Language", "fr-fr");
+    doc.setBuiltIn("Company", "BRCT");
+    const QByteArray written = doc.pendingStreams().at(CompoundFile::documentSummaryStreamName());
+    doc.discard();
+    EXPECT_EQ(qFromLittleEndian<quint32>(written.constData() + 24), 3u);
+    EXPECT_TRUE(written.endsWith(third));
+    OleDocument back(QString(), streams.summary, written);
+    EXPECT_EQ(back.customValue("Language"), "fr-fr");
+    EXPECT_EQ(back.builtIn("Company"), "BRCT");
+}
+
 } // namespace
