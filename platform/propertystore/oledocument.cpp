@@ -102,12 +102,30 @@ void OleDocument::load()
 
 int OleDocument::findCustom(const QString &name) const
 {
+    // Exact case first, so that names differing only in case each stay reachable.
+    constexpr size_t kScanned = 16;
+    if (m_customs.size() <= kScanned) {
+        for (size_t i = 0; i < m_customs.size(); ++i) {
+            if (m_customs[i].name == name)
+                return int(i);
+        }
+        for (size_t i = 0; i < m_customs.size(); ++i) {
+            if (m_customs[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        return -1;
+    }
     if (!m_indexed) {
+        m_exactIndex.clear();
         m_foldedIndex.clear();
-        for (int i = int(m_customs.size()) - 1; i >= 0; --i)
-            m_foldedIndex[folded(m_customs[size_t(i)].name)] = i; // the first of equal names wins
+        for (int i = int(m_customs.size()) - 1; i >= 0; --i) {
+            m_exactIndex[m_customs[size_t(i)].name] = i;
+            m_foldedIndex[folded(m_customs[size_t(i)].name)] = i;
+        }
         m_indexed = true;
     }
+    if (const auto it = m_exactIndex.constFind(name); it != m_exactIndex.constEnd())
+        return *it;
     return m_foldedIndex.value(folded(name), -1);
 }
 
@@ -138,12 +156,8 @@ void OleDocument::setBuiltIn(const QString &name, const QString &value)
     const auto &set = b.documentSummary ? m_documentSummary : m_summary;
     const PropertySection *existing = set ? set->section(fmtid) : nullptr;
     const PropertySection::Entry *entry = existing ? existing->find(b.id) : nullptr;
-    if (value.isEmpty()) {
-        if (entry)
-            writableSection(b.documentSummary, fmtid).remove(b.id);
-        m_builtIns[i].clear();
-        return;
-    }
+    if (value.isEmpty() && !entry)
+        return; // absent reads as "" already
     if (entry && m_builtIns[i] == value && PropertyValue::toText(entry->data, existing->codePage()) == value)
         return; // unchanged: nothing to write
     PropertySection &section = writableSection(b.documentSummary, fmtid);

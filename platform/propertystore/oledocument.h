@@ -55,6 +55,8 @@ private:
     std::optional<PropertySet> m_documentSummary;
     std::array<QString, 10> m_builtIns;
     std::vector<Custom> m_customs;
-    mutable QHash<QString, int> m_foldedIndex; // case-folded name -> index in m_customs, built on first use
+    // Built on the first lookup in a document with many customs; the first of equal names wins.
+    mutable QHash<QString, int> m_exactIndex;
+    mutable QHash<QString, int> m_foldedIndex;
     mutable bool m_indexed = false;
 };

@@ -43,11 +43,14 @@ public:
 
     // The ten built-ins by name, without regard to case: Title, Subject, Author, Keywords,
     // Comments, LastEditedBy, Category, Manager, Company, Version.
-    // Reading an absent one gives ""; setting "" clears it. An unknown name throws.
+    // Reading an absent one gives ""; setting "" clears it: a present one then holds the empty
+    // text (it is not deleted), an absent one stays absent. An unknown name throws.
     virtual QString builtIn(const QString &name) const = 0;
     virtual void setBuiltIn(const QString &name, const QString &value) = 0;
 
-    // Custom properties (user-defined section); names match without regard to case.
+    // Custom properties (user-defined section). A name matches a custom of exactly that name
+    // first, then one that differs only in case, so that names differing only in case (as some
+    // writers store them) each stay readable and writable.
     virtual QStringList customNames() const = 0;
     virtual bool hasCustom(const QString &name) const = 0;
     virtual QString customValue(const QString &name) const = 0;                // throws when missing or no text form

@@ -291,4 +291,70 @@ TEST(PropertySetCodec, SectionsOfOtherFormatsAreKeptByteForByte)
     EXPECT_EQ(back.builtIn("Company"), "BRCT");
 }
 
+TEST(PropertySetCodec, ClearingABuiltInStoresTheEmptyText)
+{
+    const auto streams = CompoundFile::readPropertyStreams(fixture("sample.doc"));
+    const struct {
+        const char *name;
+        quint32 id;
+    } cases[] = {{"Keywords", 5}, {"Title", 2}, {"Comments", 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OleDocument doc(QString(), streams.summary, streams.documentSummary);
+        doc.setBuiltIn(c.name, QString());
+        EXPECT_EQ(doc.builtIn(c.name), "");
+        const QByteArray written = doc.pendingStreams().at(CompoundFile::summaryStreamName());
+        doc.discard();
+        const PropertySet set = PropertySet::parse(written);
+        const PropertySection::Entry *e = set.section(PropertySet::summaryFmtid())->find(c.id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(PropertyValue::toText(e->data, 65001), QString());
+    }
+}
+
+// sample.doc with customs whose names differ only in case, and `extra` more customs.
+QByteArray mixedCaseDocumentSummary(int extra)
+{
+    const auto streams = CompoundFile::readPropertyStreams(fixture("sample.doc"));
+    PropertySet set = PropertySet::parse(*streams.documentSummary);
+    PropertySection *user = set.section(PropertySet::userDefinedFmtid());
+    const struct {
+        quint32 id;
+        const char *name, *value;
+    } named[] = {{100, "MixedCase", "upper"}, {101, "mixedCase", "lower"}};
+    for (const auto &n : named) {
+        user->setName(n.id, n.name);
+        user->set(n.id, PropertyValue::fromText(n.value, user->codePage()));
+    }
+    for (int i = 0; i < extra; ++i) {
+        user->setName(200 + i, QStringLiteral("Extra %1").arg(i));
+        user->set(200 + i, PropertyValue::fromText(QStringLiteral("x"), user->codePage()));
+    }
+    return set.serialize();
+}
+
+TEST(PropertySetCodec, NamesDifferingOnlyInCaseEachStayReachable)
+{
+    for (int extra : {0, 40}) { // few customs are scanned, many are looked up in an index
+        SCOPED_TRACE(extra);
+        const QByteArray dsi = mixedCaseDocumentSummary(extra);
+        OleDocument doc(QString(), std::nullopt, dsi);
+        const struct {
+            const char *name, *value;
+        } reads[] = {{"MixedCase", "upper"}, {"mixedCase", "lower"}, {"MIXEDCASE", "upper"}, {"Description", "A sample document for the property store"}, {"DESCRIPTION", "A sample document for the property store"}};
+        for (const auto &r : reads)
+            EXPECT_EQ(doc.customValue(r.name), r.value) << r.name;
+        doc.setCustomValue("mixedCase", "changed");
+        EXPECT_EQ(doc.customValue("MixedCase"), "upper");
+        const QByteArray written = doc.pendingStreams().at(CompoundFile::documentSummaryStreamName());
+        doc.removeCustom("MixedCase");
+        EXPECT_EQ(doc.customValue("mixedCase"), "changed");
+        EXPECT_EQ(doc.customValue("MIXEDCASE"), "changed");
+        doc.discard();
+        OleDocument back(QString(), std::nullopt, written);
+        EXPECT_EQ(back.customValue("MixedCase"), "upper");
+        EXPECT_EQ(back.customValue("mixedCase"), "changed");
+    }
+}
+
 } // namespace
