@@ -1,6 +1,9 @@
 // Feeds bytes to the property store's parsers: as a whole compound file and as a property
-// set stream; whatever parses is also changed and serialized, and must parse again.
+// set stream; whatever parses is also changed and serialized, and must parse again, and a
+// container that parses must be rewritten with the new streams or refused, never changed
+// elsewhere.
 #include "platform/propertystore/compoundfile.h"
+#include "platform/propertystore/olecontainer.h"
 #include "platform/propertystore/oledocument.h"
 #include "platform/propertystore/propertyset.h"
 
@@ -10,13 +13,15 @@
 
 namespace {
 
-void exercise(OleDocument &doc, const QByteArray *container = nullptr)
+void exercise(OleDocument &doc, const OleContainer *container = nullptr)
 {
     for (const char *name : {"Title", "Subject", "Author", "Keywords", "Comments", "LastEditedBy", "Category",
                              "Manager", "Company", "Version"})
         (void)doc.builtIn(QString::fromLatin1(name));
     const QStringList names = doc.customNames();
     for (const QString &n : names) {
+        if (!doc.hasCustom(n))
+            std::abort(); // every listed name is reachable
         try {
             (void)doc.customValue(n);
         } catch (const PropertyError &) {
@@ -42,14 +47,21 @@ void exercise(OleDocument &doc, const QByteArray *container = nullptr)
         }
     }
     if (container && !streams.empty()) {
-        // What a commit would write: the container must open again with the new streams.
+        // What a commit would write: checked against the original by rebuild itself; it must
+        // open again with the new streams.
         QByteArray rebuilt;
         try {
             rebuilt = CompoundFile::rebuild(*container, streams);
         } catch (const PropertyError &) {
         }
         if (!rebuilt.isEmpty()) {
-            const auto back = CompoundFile::readPropertyStreams(rebuilt);
+            CompoundFile::PropertyStreams back;
+            try {
+                back = CompoundFile::readPropertyStreams(rebuilt);
+            } catch (const PropertyError &e) {
+                std::fprintf(stderr, "written container does not parse: %s\n", e.what());
+                std::abort();
+            }
             if (streams.count(CompoundFile::summaryStreamName())
                 && back.summary != streams.at(CompoundFile::summaryStreamName()))
                 std::abort();
@@ -67,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     try {
-        auto streams = CompoundFile::readPropertyStreams(bytes);
+        const OleContainer container = OleContainer::parse(bytes, QStringLiteral("input"));
+        auto streams = CompoundFile::propertyStreams(container);
         OleDocument doc(QString(), streams.summary, streams.documentSummary);
-        exercise(doc, &bytes);
+        exercise(doc, &container);
     } catch (const PropertyError &) {
     }
     try {
