@@ -7,10 +7,11 @@ namespace {
 
 void removeCustom(PropertyDocument &doc, const QString &name)
 {
+    if (!doc.hasCustom(name))
+        return; // most documents lack most of the names
     try {
         doc.removeCustom(name);
     } catch (const std::exception &) {
-        // most often the document does not have it
     }
 }
 
