@@ -202,16 +202,60 @@ CompoundFile::File CompoundFile::read(const QString &path)
     return File{OleContainer::parse(bytes, path), identityOf(st)};
 }
 
+namespace {
+
+// A stream in pieces (a large thumbnail often is) is gathered into a buffer that is kept for
+// the next document once nobody holds it any more: a new large buffer for each document makes
+// the allocator hand memory back and fault it in again, which costs more than the reading.
+QByteArray gathered(const OleContainer &container, const OleContainer::Entry &stream, QByteArray &pool)
+{
+    constexpr qsizetype kPooled = 8 * 1024 * 1024;
+    const qsizetype size = qsizetype(stream.size);
+    if (size > kPooled || (!pool.isNull() && !pool.isDetached()))
+        return container.streamData(stream);
+    if (pool.capacity() < size)
+        pool = QByteArray(size, Qt::Uninitialized);
+    pool.resize(size);
+    char *dst = pool.data();
+    for (const auto &[data, n] : container.pieces(stream)) {
+        std::memcpy(dst, data, size_t(n));
+        dst += n;
+    }
+    return pool; // shared with the pool until the document lets it go
+}
+
+CompoundFile::PropertyStreams takeStreams(const OleContainer &container, bool views)
+{
+    thread_local QByteArray pools[2];
+    CompoundFile::PropertyStreams streams;
+    int taken = 0;
+    const auto take = [&](const char *name, std::optional<QByteArray> &out) {
+        const int i = container.child(container.root(), QLatin1String(name));
+        if (i < 0)
+            return;
+        const OleContainer::Entry &entry = container.entry(i);
+        if (!views)
+            out = container.streamData(entry);
+        else if (container.pieces(entry).size() <= 1)
+            out = container.streamView(entry);
+        else
+            out = gathered(container, entry, pools[taken++]);
+    };
+    take(CompoundFile::summaryStreamName(), streams.summary);
+    take(CompoundFile::documentSummaryStreamName(), streams.documentSummary);
+    return streams;
+}
+
+} // namespace
+
 CompoundFile::PropertyStreams CompoundFile::propertyStreams(const OleContainer &container)
 {
-    PropertyStreams streams;
-    const int summary = container.child(container.root(), QLatin1String(summaryStreamName()));
-    if (summary >= 0)
-        streams.summary = container.streamData(container.entry(summary));
-    const int documentSummary = container.child(container.root(), QLatin1String(documentSummaryStreamName()));
-    if (documentSummary >= 0)
-        streams.documentSummary = container.streamData(container.entry(documentSummary));
-    return streams;
+    return takeStreams(container, false);
+}
+
+CompoundFile::PropertyStreams CompoundFile::propertyStreamViews(const OleContainer &container)
+{
+    return takeStreams(container, true);
 }
 
 CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QString &path)

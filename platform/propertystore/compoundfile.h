@@ -40,6 +40,9 @@ public:
     // regular file, unreadable, not a compound file or damaged.
     static File read(const QString &path);
     static PropertyStreams propertyStreams(const OleContainer &container);
+    // The same, viewing the container's bytes where it can (valid only while they live), and
+    // a stream in pieces gathered into a buffer reused once no document holds it.
+    static PropertyStreams propertyStreamViews(const OleContainer &container);
     static PropertyStreams readPropertyStreams(const QString &path);
     static PropertyStreams readPropertyStreams(const QByteArray &fileBytes);
 

@@ -328,7 +328,11 @@ std::vector<OleContainer::Piece> OleContainer::pieces(const Entry &stream) const
             const quint64 offset = quint64(m) << kMiniShift;
             const quint64 host = m_miniStreamSectors[size_t(offset >> m_sectorShift)];
             const quint64 n = std::min<quint64>(remaining, 64);
-            out.emplace_back(p + (host + 1) * ss + (offset & (ss - 1)), qsizetype(n));
+            const char *at = p + (host + 1) * ss + (offset & (ss - 1));
+            if (!out.empty() && out.back().first + out.back().second == at)
+                out.back().second += qsizetype(n);
+            else
+                out.emplace_back(at, qsizetype(n));
             remaining -= n;
         }
     } else {
@@ -356,6 +360,14 @@ QByteArray OleContainer::streamData(const Entry &stream) const
         dst += piece.second;
     }
     return out;
+}
+
+QByteArray OleContainer::streamView(const Entry &stream) const
+{
+    const auto parts = pieces(stream);
+    if (parts.size() == 1)
+        return QByteArray::fromRawData(parts.front().first, parts.front().second);
+    return streamData(stream);
 }
 
 bool OleContainer::sameStream(const Entry &mine, const OleContainer &other, const Entry &theirs) const

@@ -33,6 +33,9 @@ public:
     int child(const Entry &storage, QAnyStringView name) const;
     // A stream's bytes, as one copy or as the pieces of the file they lie in.
     QByteArray streamData(const Entry &stream) const;
+    // The same, as a view of bytes() when the stream lies in one piece (no copy): valid only
+    // while bytes() lives.
+    QByteArray streamView(const Entry &stream) const;
     std::vector<Piece> pieces(const Entry &stream) const;
 
     // True when `written` holds every storage (with its class id) and stream of this one with

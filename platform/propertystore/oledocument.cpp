@@ -43,13 +43,18 @@ void checkText(const QString &text)
 
 } // namespace
 
-OleDocument::OleDocument(const QString &path, CompoundFile::File file) : m_path(path)
+OleDocument::OleDocument(const QString &path, CompoundFile::File file) : m_path(path), m_file(std::move(file))
 {
-    auto streams = CompoundFile::propertyStreams(file.container);
+    takeStreams();
+    load();
+}
+
+void OleDocument::takeStreams()
+{
+    // Views of the file's bytes, which m_file keeps: a large thumbnail is never copied.
+    auto streams = CompoundFile::propertyStreamViews(m_file->container);
     m_summaryBytes = std::move(streams.summary);
     m_documentSummaryBytes = std::move(streams.documentSummary);
-    m_file = std::move(file);
-    load();
 }
 
 OleDocument::OleDocument(const QString &path, std::optional<QByteArray> summary,
@@ -272,12 +277,12 @@ void OleDocument::commit()
     if (!m_file)
         throw PropertyError(QStringLiteral("The properties have no document to be written to."));
     const auto streams = pendingStreams();
-    m_file = CompoundFile::rewrite(m_path, *m_file, streams);
-    // What is on disk now is the new baseline.
-    if (auto it = streams.find(CompoundFile::summaryStreamName()); it != streams.end())
-        m_summaryBytes = it->second;
-    if (auto it = streams.find(CompoundFile::documentSummaryStreamName()); it != streams.end())
-        m_documentSummaryBytes = it->second;
+    CompoundFile::File written = CompoundFile::rewrite(m_path, *m_file, streams);
+    // What is on disk now is the new baseline; the old sets view the old bytes until load().
+    m_summary.reset();
+    m_documentSummary.reset();
+    m_file = std::move(written);
+    takeStreams();
     load();
 }
 

@@ -43,6 +43,7 @@ private:
         std::optional<QString> text;
     };
     void load();
+    void takeStreams();
     PropertySection &writableSection(bool documentSummary, const QByteArray &fmtid);
     int findCustom(const QString &name) const; // -1 when missing
     const Custom &custom(const QString &name) const;
