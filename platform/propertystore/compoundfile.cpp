@@ -2,6 +2,7 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
 #include "compoundfile.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -94,43 +96,54 @@ void copyStorage(const OleContainer &in, const OleContainer::Entry &storage, Gsf
     }
 }
 
-// Writes `original` with the named root streams replaced or added, and checks what was written.
-OleContainer build(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
+// Writes `original` with the named root streams replaced or added to `sink`.
+void writeContainer(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams, GsfOutput *sink)
 {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    {
-        GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink.get()));
-        if (!out)
-            cannotWrite();
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()),
-                                       reinterpret_cast<const guint8 *>(original.root().classId.constData()));
-        try {
-            copyStorage(original, original.root(), out.get(), &streams);
-            for (const auto &[name, bytes] : streams) {
-                GPtr<GsfOutput> target(gsf_outfile_new_child(out.get(), name.constData(), FALSE));
-                if (!target
-                    || (!bytes.isEmpty()
-                        && !gsf_output_write(target.get(), size_t(bytes.size()),
-                                             reinterpret_cast<const guint8 *>(bytes.constData()))))
-                    cannotWrite();
-                closeChild(target.get());
-            }
-        } catch (...) {
-            gsf_output_close(GSF_OUTPUT(out.get()));
-            throw;
+    GPtr<GsfOutfile> out(gsf_outfile_msole_new(sink));
+    if (!out)
+        cannotWrite();
+    gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(out.get()),
+                                   reinterpret_cast<const guint8 *>(original.root().classId.constData()));
+    try {
+        copyStorage(original, original.root(), out.get(), &streams);
+        for (const auto &[name, bytes] : streams) {
+            GPtr<GsfOutput> target(gsf_outfile_new_child(out.get(), name.constData(), FALSE));
+            if (!target
+                || (!bytes.isEmpty()
+                    && !gsf_output_write(target.get(), size_t(bytes.size()),
+                                         reinterpret_cast<const guint8 *>(bytes.constData()))))
+                cannotWrite();
+            closeChild(target.get());
         }
-        if (!gsf_output_close(GSF_OUTPUT(out.get())))
-            cannotWrite();
+    } catch (...) {
+        gsf_output_close(GSF_OUTPUT(out.get()));
+        throw;
     }
-    const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    const gsf_off_t size = gsf_output_size(sink.get());
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    OleContainer written = OleContainer::parse(bytes, QStringLiteral("The document written"));
+    if (!gsf_output_close(GSF_OUTPUT(out.get())))
+        cannotWrite();
+}
+
+// Throws unless `bytes` hold `original` with just the named root streams replaced or added.
+void checkWritten(const OleContainer &original, const QByteArray &bytes, const std::map<QByteArray, QByteArray> &streams)
+{
+    const OleContainer written = OleContainer::parse(bytes, QStringLiteral("The document written"));
     if (!original.sameContentExcept(written, streams))
         throw PropertyError(QStringLiteral("The document could not be copied faithfully; it was not changed."));
-    return written;
+}
+
+// A buffer of `size` bytes kept for the next commit once nobody holds it: a new large buffer
+// per document makes the allocator hand memory back and fault it in again.
+QByteArray &reusedBuffer(qsizetype size)
+{
+    thread_local QByteArray buffer;
+    if (!buffer.isNull() && !buffer.isDetached())
+        buffer = QByteArray();
+    if (buffer.capacity() < size || size > 64 * 1024 * 1024)
+        buffer = QByteArray(size, Qt::Uninitialized);
+    buffer.resize(size);
+    return buffer;
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -149,21 +162,29 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// True when the file behind `fd` holds exactly `bytes`.
-bool holds(int fd, const QByteArray &bytes)
+// The whole file behind `fd`, read back; false when it cannot be read.
+bool readBack(int fd, QByteArray &bytes)
 {
-    char buffer[65536];
     qsizetype at = 0;
     while (at < bytes.size()) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(at));
+        const ssize_t n = ::pread(fd, bytes.data() + at, size_t(bytes.size() - at), off_t(at));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0 || n > bytes.size() - at || std::memcmp(buffer, bytes.constData() + at, size_t(n)) != 0)
+        if (n <= 0)
             return false;
         at += n;
     }
-    return ::pread(fd, buffer, 1, off_t(at)) == 0;
+    char extra;
+    return ::pread(fd, &extra, 1, off_t(at)) == 0;
 }
+
+struct FileClose {
+    void operator()(FILE *f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
 
 CompoundFile::CommitHook &commitHook()
 {
@@ -270,7 +291,12 @@ CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QByteArray
 
 QByteArray CompoundFile::rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
 {
-    return build(original, streams).bytes();
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    writeContainer(original, streams, sink.get());
+    const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(sink.get())));
+    checkWritten(original, bytes, streams);
+    return bytes;
 }
 
 QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams)
@@ -278,7 +304,7 @@ QByteArray CompoundFile::rebuild(const QByteArray &original, const std::map<QByt
     return rebuild(OleContainer::parse(original, QStringLiteral("The document")), streams);
 }
 
-CompoundFile::File CompoundFile::rewrite(const QString &path, const File &read,
+CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &read,
                                          const std::map<QByteArray, QByteArray> &streams)
 {
     QByteArray native = QFile::encodeName(path);
@@ -304,9 +330,6 @@ CompoundFile::File CompoundFile::rewrite(const QString &path, const File &read,
     if ((st.st_mode & 0222) == 0 || ::access(native.constData(), W_OK) != 0)
         throw PropertyError(QStringLiteral("The document %1 is read-only.").arg(path));
 
-    const OleContainer written = build(read.container, streams);
-    const QByteArray &bytes = written.bytes();
-
     OwnTemporary temporary;
     if (const int err = temporary.open(target)) {
         if (err == EBUSY)
@@ -321,16 +344,34 @@ CompoundFile::File CompoundFile::rewrite(const QString &path, const File &read,
         (void)!::fchown(fd, st.st_uid, st.st_gid);
     if (commitHook())
         commitHook()(QFile::decodeName(temporary.path()));
-    if (!writeAll(fd, bytes))
-        writeFailed(path, errno ? errno : EIO);
+    {
+        // libgsf writes sector by sector: a large buffer makes that a few big writes. The
+        // stream has a descriptor of its own, so that closing it keeps the temporary's lock.
+        thread_local std::unique_ptr<char[]> buffer(new char[256 * 1024]);
+        std::unique_ptr<FILE, FileClose> file(::fdopen(::dup(fd), "wb"));
+        if (!file)
+            writeFailed(path, errno);
+        std::setvbuf(file.get(), buffer.get(), _IOFBF, 256 * 1024);
+        GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(temporary.path().constData(), file.get(), TRUE));
+        if (!sink)
+            cannotWrite();
+        writeContainer(read.container, streams, sink.get());
+        sink.reset();
+        if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
+            writeFailed(path, errno ? errno : EIO);
+        if (std::fclose(file.release()) != 0)
+            writeFailed(path, errno);
+    }
     if (::fsync(fd) != 0)
         writeFailed(path, errno);
-    if (!holds(fd, bytes))
-        throw PropertyError(QStringLiteral("The temporary copy of %1 does not read back as written; the document was not changed.").arg(path));
+    // The temporary file as it is on disk must be the document with only its property streams new.
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         writeFailed(path, errno);
-    const Identity newIdentity = identityOf(now);
+    QByteArray &written = reusedBuffer(qsizetype(now.st_size));
+    if (!readBack(fd, written))
+        throw PropertyError(QStringLiteral("The temporary copy of %1 cannot be read back; the document was not changed.").arg(path));
+    checkWritten(read.container, written, streams);
     struct stat before {};
     if (::stat(native.constData(), &before) != 0)
         writeFailed(path, errno);
@@ -339,7 +380,7 @@ CompoundFile::File CompoundFile::rewrite(const QString &path, const File &read,
         writeFailed(path, err);
     // The folder is not fsynced: the data reached the disk before the rename, so after a
     // crash the folder holds either the old or the new document, each whole.
-    return File{written, newIdentity};
+    return identityOf(now);
 }
 
 CompoundFile::CommitHook CompoundFile::setCommitHook(CommitHook hook)

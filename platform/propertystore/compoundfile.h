@@ -51,9 +51,9 @@ public:
     static QByteArray rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams);
     static QByteArray rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams);
     // Replaces the document at `path`, which must still be the file `read` came from, with
-    // `read` and the new streams; returns the file now on disk. On failure the document is
-    // left as it was and no temporary file stays; throws PropertyError.
-    static File rewrite(const QString &path, const File &read, const std::map<QByteArray, QByteArray> &streams);
+    // `read` and the new streams; returns the identity of the file now on disk. On failure the
+    // document is left as it was and no temporary file stays; throws PropertyError.
+    static Identity rewrite(const QString &path, const File &read, const std::map<QByteArray, QByteArray> &streams);
 
     // Test hook run after the temporary file is made and before it is written; a throw
     // from it fails the commit at that point. Returns the previous hook.

@@ -420,16 +420,22 @@ bool OleContainer::sameContentExcept(const OleContainer &written, const std::map
     const Entry &theirs = written.root();
     if (mine.classId != theirs.classId)
         return false;
-    size_t expected = mine.children.size();
+    size_t count = mine.children.size();
     for (const auto &[name, bytes] : replaced) {
         const QString n = QString::fromLatin1(name);
         const int j = written.child(theirs, n);
-        if (j < 0 || written.entry(j).kind != Stream || written.streamData(written.entry(j)) != bytes)
+        if (j < 0 || written.entry(j).kind != Stream || written.entry(j).size != quint64(bytes.size()))
             return false;
+        const char *expected = bytes.constData();
+        for (const auto &[data, n] : written.pieces(written.entry(j))) {
+            if (std::memcmp(data, expected, size_t(n)) != 0)
+                return false;
+            expected += n;
+        }
         if (child(mine, n) < 0)
-            ++expected;
+            ++count;
     }
-    if (theirs.children.size() != expected)
+    if (theirs.children.size() != count)
         return false;
     for (int i : mine.children) {
         const Entry &e = m_entries[size_t(i)];

@@ -277,12 +277,22 @@ void OleDocument::commit()
     if (!m_file)
         throw PropertyError(QStringLiteral("The properties have no document to be written to."));
     const auto streams = pendingStreams();
-    CompoundFile::File written = CompoundFile::rewrite(m_path, *m_file, streams);
-    // What is on disk now is the new baseline; the old sets view the old bytes until load().
-    m_summary.reset();
-    m_documentSummary.reset();
-    m_file = std::move(written);
-    takeStreams();
+    if (m_stale) {
+        // Committed before: read again what was written, unless it was changed since.
+        CompoundFile::File again = CompoundFile::read(m_path);
+        if (again.identity != m_written)
+            throw PropertyError(QStringLiteral("%1 was changed or replaced after it was saved; it was not written.").arg(m_path));
+        m_file = std::move(again);
+        m_stale = false;
+    }
+    m_written = CompoundFile::rewrite(m_path, *m_file, streams);
+    // What is on disk now is the new baseline. The bytes read stay, as the owner of the
+    // unchanged streams; the next commit reads the file again.
+    m_stale = true;
+    if (auto it = streams.find(CompoundFile::summaryStreamName()); it != streams.end())
+        m_summaryBytes = it->second;
+    if (auto it = streams.find(CompoundFile::documentSummaryStreamName()); it != streams.end())
+        m_documentSummaryBytes = it->second;
     load();
 }
 

@@ -50,6 +50,8 @@ private:
 
     QString m_path;
     std::optional<CompoundFile::File> m_file;
+    bool m_stale = false;           // committed since m_file was read
+    CompoundFile::Identity m_written; // of the file the last commit wrote
     std::optional<QByteArray> m_summaryBytes;
     std::optional<QByteArray> m_documentSummaryBytes;
     std::optional<PropertySet> m_summary;

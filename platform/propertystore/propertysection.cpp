@@ -241,10 +241,8 @@ void PropertySection::switchToUnicode()
     m_namesModified = true;
 }
 
-QByteArray PropertySection::serialize() const
+std::vector<PropertySection::Entry> PropertySection::layout() const
 {
-    if (!m_modified)
-        return QByteArray(m_original.constData(), m_original.size()); // a copy that owns its bytes
     std::vector<Entry> entries = m_entries;
     const auto dict = std::find_if(entries.begin(), entries.end(), [](const Entry &e) { return e.id == DictionaryId; });
     if (m_namesModified) {
@@ -257,13 +255,35 @@ QByteArray PropertySection::serialize() const
             entries.insert(entries.begin(), Entry{DictionaryId, dictionaryBytes()});
         }
     }
-    const quint32 tableEnd = 8 + 8 * static_cast<quint32>(entries.size());
-    quint32 size = tableEnd;
-    for (const Entry &e : entries)
+    return entries;
+}
+
+namespace {
+
+quint32 layoutSize(const std::vector<PropertySection::Entry> &entries)
+{
+    quint32 size = 8 + 8 * static_cast<quint32>(entries.size());
+    for (const PropertySection::Entry &e : entries)
         size += (static_cast<quint32>(e.data.size()) + 3) & ~3u;
-    QByteArray out;
-    out.reserve(size);
-    put32(out, size);
+    return size;
+}
+
+} // namespace
+
+qsizetype PropertySection::serializedSize() const
+{
+    return m_modified ? qsizetype(layoutSize(layout())) : m_original.size();
+}
+
+void PropertySection::appendTo(QByteArray &out) const
+{
+    if (!m_modified) {
+        out.append(m_original);
+        return;
+    }
+    const std::vector<Entry> entries = layout();
+    const quint32 tableEnd = 8 + 8 * static_cast<quint32>(entries.size());
+    put32(out, layoutSize(entries));
     put32(out, static_cast<quint32>(entries.size()));
     quint32 offset = tableEnd;
     for (const Entry &e : entries) {
@@ -275,5 +295,12 @@ QByteArray PropertySection::serialize() const
         out.append(e.data);
         pad4(out);
     }
+}
+
+QByteArray PropertySection::serialize() const
+{
+    QByteArray out;
+    out.reserve(serializedSize());
+    appendTo(out);
     return out;
 }

@@ -41,8 +41,11 @@ public:
     void removeName(quint32 id);
 
     QByteArray serialize() const;
+    qsizetype serializedSize() const;
+    void appendTo(QByteArray &out) const;
 
 private:
+    std::vector<Entry> layout() const; // the entries as written, with the dictionary brought up to date
     void parseDictionary(const QByteArray &data);
     QByteArray dictionaryBytes() const;
     void switchToUnicode();

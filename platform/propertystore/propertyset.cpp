@@ -133,23 +133,27 @@ QByteArray PropertySet::serialize() const
 {
     if (!isModified())
         return m_original;
-    // Sections are laid out one after the other; offsets follow from their sizes.
+    // Sections are laid out one after the other; offsets follow from their sizes. Each is
+    // written once, straight into the stream (a thumbnail can be most of it).
     const quint32 count = static_cast<quint32>(m_sections.size());
-    QByteArray out = m_header;
-    put32(out, count);
-    std::vector<QByteArray> bodies;
-    quint32 offset = kHeaderSize + 4 + 20 * count;
+    std::vector<qsizetype> sizes;
+    sizes.reserve(count);
+    qsizetype total = kHeaderSize + 4 + 20 * qsizetype(count);
     for (const PropertySection &s : m_sections) {
-        bodies.push_back(s.serialize());
-        out.append(s.fmtid());
-        put32(out, offset);
-        offset += static_cast<quint32>(bodies.back().size());
+        sizes.push_back(s.serializedSize());
+        total += sizes.back();
     }
-    qsizetype total = out.size();
-    for (const QByteArray &b : bodies)
-        total += b.size();
+    QByteArray out;
     out.reserve(total);
-    for (const QByteArray &b : bodies)
-        out.append(b);
+    out.append(m_header);
+    put32(out, count);
+    quint32 offset = kHeaderSize + 4 + 20 * count;
+    for (size_t i = 0; i < m_sections.size(); ++i) {
+        out.append(m_sections[i].fmtid());
+        put32(out, offset);
+        offset += static_cast<quint32>(sizes[i]);
+    }
+    for (const PropertySection &s : m_sections)
+        s.appendTo(out);
     return out;
 }

@@ -95,6 +95,40 @@ TEST(PropertyStoreCommit, WritesOnlyTheFileThatWasRead)
     }
 }
 
+TEST(PropertyStoreCommit, OneDocumentCommittedTwice)
+{
+    const struct {
+        const char *what;
+        bool changedBetween; // by another program, after the first commit
+    } cases[] = {{"both commits land", false}, {"the file changed after the first commit", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = copyFixture("sample.ppt", dir.filePath("twice.ppt"));
+        auto doc = open(path);
+        doc->setBuiltIn("Title", "First");
+        doc->commit();
+        if (c.changedBetween) {
+            auto other = open(path);
+            other->setBuiltIn("Subject", "Theirs");
+            other->commit();
+        }
+        doc->addCustom("Second", "2");
+        if (c.changedBetween) {
+            EXPECT_THROW(doc->commit(), PropertyError);
+            doc->discard();
+        } else {
+            doc->commit();
+        }
+        doc.reset();
+        const auto back = open(path);
+        EXPECT_EQ(back->builtIn("Title"), "First");
+        EXPECT_EQ(back->hasCustom("Second"), !c.changedBetween);
+        EXPECT_EQ(back->builtIn("Subject"), c.changedBetween ? "Theirs" : "Sample subject");
+        EXPECT_EQ(back->customValue("Ratio"), "3.5");
+    }
+}
+
 TEST(PropertyStoreCommit, TemporaryNameIsOursAndOfFixedLength)
 {
     const QString shortName = OwnTemporary::fileNameFor("a.doc");
