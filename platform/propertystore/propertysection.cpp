@@ -282,6 +282,7 @@ void PropertySection::appendTo(QByteArray &out) const
         return;
     }
     const std::vector<Entry> entries = layout();
+    const qsizetype start = out.size(); // padding counts from the section's start
     const quint32 tableEnd = 8 + 8 * static_cast<quint32>(entries.size());
     put32(out, layoutSize(entries));
     put32(out, static_cast<quint32>(entries.size()));
@@ -293,7 +294,8 @@ void PropertySection::appendTo(QByteArray &out) const
     }
     for (const Entry &e : entries) {
         out.append(e.data);
-        pad4(out);
+        while ((out.size() - start) % 4)
+            out.append('\0');
     }
 }
 
