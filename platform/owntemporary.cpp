@@ -53,7 +53,7 @@ int OwnTemporary::open(const QString &targetPath)
             ::close(fd);
             continue;
         }
-        if (!S_ISREG(held.st_mode) || ::ftruncate(fd, 0) != 0) {
+        if (!S_ISREG(held.st_mode) || (held.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
             const int err = S_ISREG(held.st_mode) ? errno : EEXIST;
             ::close(fd);
             return err;

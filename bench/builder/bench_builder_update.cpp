@@ -1,71 +1,130 @@
-// Batch update of 1,000 document copies through the builder's pass, without a window,
-// beside the time of copying the same files. Counters: documents per second.
+// The builder's batch update over 1,000 document copies (10 .doc : 1 .xls : 1 .ppt), without a
+// window, against the floor of saving those files at all. Prints per document, from one run:
+//  - the pass (read, change title, keywords, author and two customs, commit);
+//  - its own save pattern alone on the same files: read the bytes, write them to a temporary
+//    file beside the document, fsync, rename over the document;
+//  - cp + fsync: read the bytes, write them to a new file, fsync;
+// and the ratios (goal: pass / save pattern at most 1.2). Each is the best of three rounds.
 #include "explorer/builder/batchupdate.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int Documents = 1000;
 
-const char *const Kinds[] = {"sample.doc", "sample.xls", "sample.ppt"};
-
 QStringList copyDocuments(const QTemporaryDir &dir)
 {
+    const char *const docs[] = {"sample.doc", "unicode.doc", "embedded.doc"};
     QStringList paths;
     for (int i = 0; i < Documents; ++i) {
-        const QString source = QStringLiteral(BRCT_FIXTURES "/") + QString::fromLatin1(Kinds[i % 3]);
-        const QString target = dir.filePath(QStringLiteral("%1-%2").arg(i).arg(QString::fromLatin1(Kinds[i % 3])));
-        QFile::remove(target);
-        QFile::copy(source, target);
+        const int slot = i % 12;
+        const char *kind = slot < 10 ? docs[slot % 3] : slot == 10 ? "sample.xls" : "sample.ppt";
+        const QString target = dir.filePath(QStringLiteral("%1-%2").arg(i).arg(QLatin1String(kind)));
+        QFile::copy(QStringLiteral(BRCT_FIXTURES "/") + QLatin1String(kind), target);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
         paths << target;
     }
     return paths;
 }
 
-void BM_CopyDocuments(benchmark::State &state)
+QByteArray readBytes(const QByteArray &path)
 {
-    QTemporaryDir dir;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(copyDocuments(dir));
-    state.counters["docs/s"] = benchmark::Counter(double(Documents) * double(state.iterations()), benchmark::Counter::kIsRate);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    if (::read(fd, bytes.data(), size_t(bytes.size())) != bytes.size())
+        std::perror("read");
+    ::close(fd);
+    return bytes;
 }
 
-void BM_BatchUpdate(benchmark::State &state)
+void writeSynced(const QByteArray &path, const QByteArray &bytes)
 {
-    QTemporaryDir dir;
-    BuilderFields fields;
-    fields.title = QStringLiteral("Benchmark title");
-    fields.keywords = QStringLiteral("one, two, three");
-    fields.author = QStringLiteral("Bench Author");
-    fields.description = QStringLiteral("A description long enough to be a realistic abstract of a document.");
-    fields.language = QStringLiteral("en-us");
-    const QList<BuilderRow> rows {{QStringLiteral("Project"), QStringLiteral("Apollo")},
-                                  {QStringLiteral("Ratio"), QStringLiteral("7")}};
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QStringList paths = copyDocuments(dir);
-        RecordingProgress progress;
-        RecordingMessages messages;
-        std::unique_ptr<PropertyReader> reader;
-        state.ResumeTiming();
-        const PassReport report = BatchUpdate(fields, rows, progress, messages).run(paths, reader);
-        if (report.updated.size() != Documents)
-            state.SkipWithError("not every document was updated");
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0)
+        std::perror("write");
+    ::close(fd);
+}
+
+double bestSeconds(const std::function<void(int round)> &run, const std::function<void()> &between = {})
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        run(round);
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        if (between)
+            between();
     }
-    state.counters["docs/s"] = benchmark::Counter(double(Documents) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return best;
 }
 
 } // namespace
 
-BENCHMARK(BM_CopyDocuments)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BatchUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main()
+{
+    QTemporaryDir dir;
+    const QStringList paths = copyDocuments(dir);
+    QList<QByteArray> native;
+    for (const QString &p : paths)
+        native << QFile::encodeName(p);
+    const QList<BuilderRow> rows {{QStringLiteral("Project"), QStringLiteral("Apollo")},
+                                  {QStringLiteral("Ratio"), QStringLiteral("7")}};
+    int failed = 0;
+    const double pass = bestSeconds([&](int round) {
+        BuilderFields fields; // new values each round, so that every document changes
+        fields.title = QStringLiteral("Benchmark title %1").arg(round);
+        fields.keywords = QStringLiteral("one, two, three");
+        fields.author = QStringLiteral("Bench Author %1").arg(round);
+        fields.description = QStringLiteral("A description long enough to be a realistic abstract of a document.");
+        fields.language = QStringLiteral("en-us");
+        RecordingProgress progress;
+        RecordingMessages messages;
+        std::unique_ptr<PropertyReader> reader;
+        const PassReport report = BatchUpdate(fields, rows, progress, messages).run(paths, reader);
+        if (report.updated.size() != Documents)
+            ++failed;
+    });
+    const double save = bestSeconds([&](int) {
+        for (const QByteArray &path : native) {
+            const QByteArray temporary = path.left(path.lastIndexOf('/') + 1) + ".bench.tmp";
+            writeSynced(temporary, readBytes(path));
+            if (::rename(temporary.constData(), path.constData()) != 0)
+                std::perror("rename");
+        }
+    });
+    const double copy = bestSeconds(
+        [&](int) {
+            for (const QByteArray &path : native)
+                writeSynced(path + ".copy", readBytes(path));
+        },
+        [&] {
+            for (const QByteArray &path : native)
+                ::unlink((path + ".copy").constData());
+        });
+    std::printf("%d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures\n", Documents);
+    std::printf("batch update pass:     %8.1f us/document\n", pass * 1e6 / Documents);
+    std::printf("its save pattern:      %8.1f us/document (read, temporary file, write, fsync, rename)\n",
+                save * 1e6 / Documents);
+    std::printf("cp + fsync:            %8.1f us/document\n", copy * 1e6 / Documents);
+    std::printf("pass / save pattern:   %8.2f (goal <= 1.2)\n", pass / save);
+    std::printf("pass / cp + fsync:     %8.2f\n", pass / copy);
+    if (failed)
+        std::printf("warning: %d rounds did not update every document\n", failed);
+    return failed ? 1 : 0;
+}

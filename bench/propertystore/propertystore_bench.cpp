@@ -1,18 +1,22 @@
-// Reads every built-in and custom value of many copies of a document, then commits a change
-// to some of them, and prints documents per second; the commit is set against copying the
-// same files (with and without fsync).
-// Usage: propertystore_bench [document] [read copies] [commit copies]
+// Reading document properties against the floor of reading the files at all. Makes a corpus
+// of copies of the fixtures (10 .doc : 1 .xls : 1 .ppt), then prints, from one run:
+//  - peak RSS after the first 1,000 documents read and after all of them (flat is the goal);
+//  - per document, open + read() of the file's bytes, and a read of the ten built-ins and every
+//    custom value through the property store, and their ratio (goal: at most 2.5).
+// Each figure is the best of three warm rounds.
+// Usage: propertystore_bench [documents (default 12000)]
 #include "platform/propertystore/propertystore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -20,48 +24,75 @@ namespace {
 const char *const kBuiltIns[] = {"Title", "Subject", "Author", "Keywords", "Comments",
                                  "LastEditedBy", "Category", "Manager", "Company", "Version"};
 
-QStringList makeCopies(const QString &source, const QString &folder, int count)
+QString fixture(const char *name) { return QStringLiteral(BRCT_SOURCE_DIR "/tests/fixtures/") + QLatin1String(name); }
+
+// Ten .doc, one .xls, one .ppt in every twelve, each kind cycling through its fixtures.
+QStringList makeCorpus(const QString &folder, int count)
 {
-    QDir().mkpath(folder);
+    const char *const docs[] = {"sample.doc", "unicode.doc", "embedded.doc"};
+    const char *const xls[] = {"sample.xls", "nocustom.xls"};
     QStringList paths;
     for (int i = 0; i < count; ++i) {
-        const QString path = folder + QStringLiteral("/doc%1.doc").arg(i);
-        QFile::copy(source, path);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const int slot = i % 12;
+        const char *source = slot < 10 ? docs[(i / 12 * 10 + slot) % 3] : slot == 10 ? xls[(i / 12) % 2] : "sample.ppt";
+        const QString path = folder + QStringLiteral("/%1-%2").arg(i).arg(QLatin1String(source));
+        if (!QFile::copy(fixture(source), path))
+            std::fprintf(stderr, "cannot copy %s\n", source);
         paths << path;
     }
     return paths;
 }
 
-double readAll(PropertyReader &reader, const QStringList &paths, qint64 &chars)
+qint64 readProperties(PropertyReader &reader, const QStringList &paths, int from, int to)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &path : paths) {
-        auto doc = reader.getdocumentproperties(path);
+    qint64 chars = 0;
+    for (int i = from; i < to; ++i) {
+        auto doc = reader.getdocumentproperties(paths.at(i));
         for (const char *name : kBuiltIns)
             chars += doc->builtIn(QLatin1String(name)).size();
         for (const QString &name : doc->customNames()) {
             try {
                 chars += doc->customValue(name).size();
             } catch (const PropertyError &) {
+                // binary values have no text form
             }
         }
     }
-    return timer.nsecsElapsed() / 1e9;
+    return chars;
 }
 
-void copyFile(const QString &from, const QString &to, bool sync)
+// The floor: open, size, read() of the whole file into a buffer of its own, close.
+qint64 readBytes(const QList<QByteArray> &nativePaths)
 {
-    QFile in(from);
-    in.open(QIODevice::ReadOnly);
-    const QByteArray bytes = in.readAll();
-    const int fd = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::write(fd, bytes.constData(), bytes.size()) != bytes.size())
-        std::perror("write");
-    if (sync)
-        ::fsync(fd);
-    ::close(fd);
+    qint64 total = 0;
+    for (const QByteArray &path : nativePaths) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        ::fstat(fd, &st);
+        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+        total += ::read(fd, bytes.data(), size_t(bytes.size()));
+        ::close(fd);
+    }
+    return total;
+}
+
+double peakRssMb()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+template<typename F> double bestSeconds(F run)
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
 }
 
 } // namespace
@@ -69,47 +100,28 @@ void copyFile(const QString &from, const QString &to, bool sync)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString source = args.size() > 1 ? args.at(1)
-                                           : QStringLiteral(BRCT_SOURCE_DIR "/tests/fixtures/sample.doc");
-    const int readCount = args.size() > 2 ? args.at(2).toInt() : 10000;
-    const int commitCount = args.size() > 3 ? args.at(3).toInt() : 1000;
+    const int count = std::max(1000, app.arguments().size() > 1 ? app.arguments().at(1).toInt() : 12000);
     QTemporaryDir dir;
-    const QStringList readPaths = makeCopies(source, dir.filePath("read"), readCount);
+    const QStringList paths = makeCorpus(dir.path(), count);
+    QList<QByteArray> nativePaths;
+    for (const QString &p : paths)
+        nativePaths << QFile::encodeName(p);
     auto reader = createPropertyReader();
-    qint64 chars = 0;
-    readAll(*reader, readPaths, chars); // warms the page cache
-    const double readSeconds = readAll(*reader, readPaths, chars);
-    std::printf("%s: %lld bytes\n", qPrintable(source), static_cast<long long>(QFileInfo(source).size()));
-    std::printf("read:   %d documents in %.3f s = %.0f documents/s (all built-ins and custom values)\n", readCount,
-                readSeconds, readCount / readSeconds);
 
-    // The machine's disk is shared: each figure is the best of three rounds.
-    const QStringList commitPaths = makeCopies(source, dir.filePath("commit"), commitCount);
-    QElapsedTimer timer;
-    double commitSeconds = 1e9, copySeconds[2] = {1e9, 1e9};
-    int n = 0;
-    for (int round = 0; round < 3; ++round) {
-        timer.start();
-        for (const QString &path : commitPaths) {
-            auto doc = reader->getdocumentproperties(path);
-            doc->setBuiltIn(QStringLiteral("Title"), QStringLiteral("Changed %1").arg(n++));
-            doc->commit();
-        }
-        commitSeconds = std::min(commitSeconds, timer.nsecsElapsed() / 1e9);
-        for (int sync = 0; sync < 2; ++sync) {
-            timer.restart();
-            for (const QString &path : commitPaths) {
-                const QString copy = path + QStringLiteral(".copy");
-                QFile::remove(copy);
-                copyFile(path, copy, sync); // a new file, as a commit makes
-            }
-            copySeconds[sync] = std::min(copySeconds[sync], timer.nsecsElapsed() / 1e9);
-        }
-    }
-    std::printf("commit: %d documents in %.3f s = %.0f documents/s (read, change the title, commit)\n", commitCount,
-                commitSeconds, commitCount / commitSeconds);
-    std::printf("copy:   %.3f s with fsync (commit/copy = %.2f), %.3f s without (commit/copy = %.2f)\n",
-                copySeconds[1], commitSeconds / copySeconds[1], copySeconds[0], commitSeconds / copySeconds[0]);
-    return chars > 0 ? 0 : 1;
+    const double rssBefore = peakRssMb();
+    qint64 chars = readProperties(*reader, paths, 0, 1000);
+    const double rss1000 = peakRssMb();
+    chars += readProperties(*reader, paths, 1000, count);
+    const double rssAll = peakRssMb();
+    std::printf("corpus: %d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures\n", count);
+    std::printf("peak RSS: %.1f MB before reading, %.1f MB after 1,000 reads, %.1f MB after %d reads\n", rssBefore,
+                rss1000, rssAll, count);
+
+    qint64 bytes = 0;
+    const double floor = bestSeconds([&] { bytes += readBytes(nativePaths); });
+    const double store = bestSeconds([&] { chars += readProperties(*reader, paths, 0, count); });
+    std::printf("open + read():   %7.2f us/document\n", floor * 1e6 / count);
+    std::printf("property read:   %7.2f us/document (ten built-ins and every custom value)\n", store * 1e6 / count);
+    std::printf("read ratio:      %7.2f (property read / open + read(); goal <= 2.5)\n", store / floor);
+    return chars > 0 && bytes > 0 ? 0 : 1;
 }
