@@ -4,7 +4,8 @@
 //  - its own save pattern alone on the same files: read the bytes, write them to a temporary
 //    file beside the document, fsync, rename over the document;
 //  - cp + fsync: read the bytes, write them to a new file, fsync;
-// and the ratios (goal: pass / save pattern at most 1.2). Each is the best of three rounds.
+// and the ratios (goal: pass / save pattern at most 1.2), in wall time and in CPU time (user +
+// system: the disk's own waits left out). Each is the best of three rounds.
 #include "explorer/builder/batchupdate.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,19 +62,26 @@ void writeSynced(const QByteArray &path, const QByteArray &bytes)
     ::close(fd);
 }
 
-double bestSeconds(const std::function<void(int round)> &run, const std::function<void()> &between = {})
+double cpuSeconds()
 {
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        run(round);
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-        if (between)
-            between();
-    }
-    return best;
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+struct Cost {
+    double wall = 1e9; // best of the rounds
+    double cpu = 1e9;  // user + system time, best of the rounds
+    void measure(const std::function<void()> &run)
+    {
+        QElapsedTimer timer;
+        const double before = cpuSeconds();
+        timer.start();
+        run();
+        wall = std::min(wall, timer.nsecsElapsed() / 1e9);
+        cpu = std::min(cpu, cpuSeconds() - before);
+    }
+};
 
 } // namespace
 
@@ -85,45 +94,47 @@ int main()
         native << QFile::encodeName(p);
     const QList<BuilderRow> rows {{QStringLiteral("Project"), QStringLiteral("Apollo")},
                                   {QStringLiteral("Ratio"), QStringLiteral("7")}};
+    // The three take turns, so that the state of the disk and of the file system weighs on each alike.
+    Cost pass, save, copy;
     int failed = 0;
-    const double pass = bestSeconds([&](int round) {
-        BuilderFields fields; // new values each round, so that every document changes
-        fields.title = QStringLiteral("Benchmark title %1").arg(round);
-        fields.keywords = QStringLiteral("one, two, three");
-        fields.author = QStringLiteral("Bench Author %1").arg(round);
-        fields.description = QStringLiteral("A description long enough to be a realistic abstract of a document.");
-        fields.language = QStringLiteral("en-us");
-        RecordingProgress progress;
-        RecordingMessages messages;
-        std::unique_ptr<PropertyReader> reader;
-        const PassReport report = BatchUpdate(fields, rows, progress, messages).run(paths, reader);
-        if (report.updated.size() != Documents)
-            ++failed;
-    });
-    const double save = bestSeconds([&](int) {
-        for (const QByteArray &path : native) {
-            const QByteArray temporary = path.left(path.lastIndexOf('/') + 1) + ".bench.tmp";
-            writeSynced(temporary, readBytes(path));
-            if (::rename(temporary.constData(), path.constData()) != 0)
-                std::perror("rename");
-        }
-    });
-    const double copy = bestSeconds(
-        [&](int) {
+    for (int round = 0; round < 3; ++round) {
+        pass.measure([&] {
+            BuilderFields fields; // new values each round, so that every document changes
+            fields.title = QStringLiteral("Benchmark title %1").arg(round);
+            fields.keywords = QStringLiteral("one, two, three");
+            fields.author = QStringLiteral("Bench Author %1").arg(round);
+            fields.description = QStringLiteral("A description long enough to be a realistic abstract of a document.");
+            fields.language = QStringLiteral("en-us");
+            RecordingProgress progress;
+            RecordingMessages messages;
+            std::unique_ptr<PropertyReader> reader;
+            const PassReport report = BatchUpdate(fields, rows, progress, messages).run(paths, reader);
+            if (report.updated.size() != Documents)
+                ++failed;
+        });
+        save.measure([&] {
+            for (const QByteArray &path : native) {
+                const QByteArray temporary = path.left(path.lastIndexOf('/') + 1) + ".bench.tmp";
+                writeSynced(temporary, readBytes(path));
+                if (::rename(temporary.constData(), path.constData()) != 0)
+                    std::perror("rename");
+            }
+        });
+        copy.measure([&] {
             for (const QByteArray &path : native)
                 writeSynced(path + ".copy", readBytes(path));
-        },
-        [&] {
-            for (const QByteArray &path : native)
-                ::unlink((path + ".copy").constData());
         });
-    std::printf("%d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures\n", Documents);
-    std::printf("batch update pass:     %8.1f us/document\n", pass * 1e6 / Documents);
-    std::printf("its save pattern:      %8.1f us/document (read, temporary file, write, fsync, rename)\n",
-                save * 1e6 / Documents);
-    std::printf("cp + fsync:            %8.1f us/document\n", copy * 1e6 / Documents);
-    std::printf("pass / save pattern:   %8.2f (goal <= 1.2)\n", pass / save);
-    std::printf("pass / cp + fsync:     %8.2f\n", pass / copy);
+        for (const QByteArray &path : native)
+            ::unlink((path + ".copy").constData());
+    }
+    std::printf("%d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures; per document, wall (CPU):\n",
+                Documents);
+    std::printf("batch update pass:     %8.1f us (%6.1f us)\n", pass.wall * 1e6 / Documents, pass.cpu * 1e6 / Documents);
+    std::printf("its save pattern:      %8.1f us (%6.1f us)  read, temporary file, write, fsync, rename\n",
+                save.wall * 1e6 / Documents, save.cpu * 1e6 / Documents);
+    std::printf("cp + fsync:            %8.1f us (%6.1f us)\n", copy.wall * 1e6 / Documents, copy.cpu * 1e6 / Documents);
+    std::printf("pass / save pattern:   %8.2f (CPU %.2f; goal <= 1.2)\n", pass.wall / save.wall, pass.cpu / save.cpu);
+    std::printf("pass / cp + fsync:     %8.2f (CPU %.2f)\n", pass.wall / copy.wall, pass.cpu / copy.cpu);
     if (failed)
         std::printf("warning: %d rounds did not update every document\n", failed);
     return failed ? 1 : 0;
