@@ -262,11 +262,20 @@ bool OleDocument::isDirty() const
 
 std::map<QByteArray, QByteArray> OleDocument::pendingStreams() const
 {
+    // The buffers are kept for the next document once nobody holds them: a new large buffer
+    // (a thumbnail) for each document makes the allocator fault its memory in again each time.
+    thread_local QByteArray buffers[2];
     std::map<QByteArray, QByteArray> streams;
-    if (m_summary && m_summary->isModified())
-        streams[CompoundFile::summaryStreamName()] = m_summary->serialize();
-    if (m_documentSummary && m_documentSummary->isModified())
-        streams[CompoundFile::documentSummaryStreamName()] = m_documentSummary->serialize();
+    const auto put = [&](const std::optional<PropertySet> &set, const char *name, QByteArray &buffer) {
+        if (!set || !set->isModified())
+            return;
+        if (!buffer.isNull() && !buffer.isDetached())
+            buffer = QByteArray();
+        set->serializeInto(buffer);
+        streams[name] = buffer;
+    };
+    put(m_summary, CompoundFile::summaryStreamName(), buffers[0]);
+    put(m_documentSummary, CompoundFile::documentSummaryStreamName(), buffers[1]);
     return streams;
 }
 

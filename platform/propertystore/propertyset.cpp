@@ -131,8 +131,17 @@ bool PropertySet::isModified() const
 
 QByteArray PropertySet::serialize() const
 {
-    if (!isModified())
-        return m_original;
+    QByteArray out;
+    serializeInto(out);
+    return out;
+}
+
+void PropertySet::serializeInto(QByteArray &out) const
+{
+    if (!isModified()) {
+        out = m_original;
+        return;
+    }
     // Sections are laid out one after the other; offsets follow from their sizes. Each is
     // written once, straight into the stream (a thumbnail can be most of it).
     const quint32 count = static_cast<quint32>(m_sections.size());
@@ -143,7 +152,7 @@ QByteArray PropertySet::serialize() const
         sizes.push_back(s.serializedSize());
         total += sizes.back();
     }
-    QByteArray out;
+    out.resize(0); // keeps the capacity of a buffer used before
     out.reserve(total);
     out.append(m_header);
     put32(out, count);
@@ -155,5 +164,4 @@ QByteArray PropertySet::serialize() const
     }
     for (const PropertySection &s : m_sections)
         s.appendTo(out);
-    return out;
 }

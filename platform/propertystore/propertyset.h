@@ -24,6 +24,8 @@ public:
 
     bool isModified() const;
     QByteArray serialize() const;
+    // The same into `out`, whose buffer is used when it is large enough and not shared.
+    void serializeInto(QByteArray &out) const;
 
 private:
     QByteArray m_header; // byte order, version, system identifier, class id
