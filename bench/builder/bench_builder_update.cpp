@@ -92,6 +92,10 @@ int main()
     QList<QByteArray> native;
     for (const QString &p : paths)
         native << QFile::encodeName(p);
+    QTemporaryDir copyDir;
+    QList<QByteArray> copies;
+    for (int i = 0; i < Documents; ++i)
+        copies << QFile::encodeName(copyDir.filePath(QStringLiteral("%1.copy").arg(i)));
     const QList<BuilderRow> rows {{QStringLiteral("Project"), QStringLiteral("Apollo")},
                                   {QStringLiteral("Ratio"), QStringLiteral("7")}};
     // The three take turns, so that the state of the disk and of the file system weighs on each alike.
@@ -120,12 +124,14 @@ int main()
                     std::perror("rename");
             }
         });
+        // The copies go to a folder of their own: removing them must not weigh on the file
+        // system's choice of new inodes beside the documents.
         copy.measure([&] {
-            for (const QByteArray &path : native)
-                writeSynced(path + ".copy", readBytes(path));
+            for (int i = 0; i < Documents; ++i)
+                writeSynced(copies.at(i), readBytes(native.at(i)));
         });
-        for (const QByteArray &path : native)
-            ::unlink((path + ".copy").constData());
+        for (const QByteArray &path : copies)
+            ::unlink(path.constData());
     }
     std::printf("%d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures; per document, wall (CPU):\n",
                 Documents);
