@@ -146,22 +146,6 @@ QByteArray &reusedBuffer(qsizetype size)
     return buffer;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(left, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // The whole file behind `fd`, read back; false when it cannot be read.
 bool readBack(int fd, QByteArray &bytes)
 {

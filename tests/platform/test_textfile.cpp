@@ -108,8 +108,9 @@ TEST_F(AtomicWrite, NamesUpToTheLongestTheFolderAllowsAndStaleTemporaries)
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
         const QString p = folder.filePath(c.name);
-        if (c.staleTemporary)
+        if (c.staleTemporary) {
             ASSERT_TRUE(putBytes(folder.filePath(OwnTemporary::fileNameFor(c.name)), "half a save"));
+        }
         writeFileAtomic(p, "first");
         writeFileAtomic(p, "second");
         EXPECT_EQ(readBinaryFile(p), QByteArray("second"));

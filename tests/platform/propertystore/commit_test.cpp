@@ -160,11 +160,13 @@ TEST(PropertyStoreCommit, TemporaryFiles)
         const QString path = copyFixture("sample.doc", dir.filePath(c.name));
         ASSERT_TRUE(QFile::exists(path));
         const QString temporary = dir.filePath(OwnTemporary::fileNameFor(c.name));
-        if (c.staleTemporary)
+        if (c.staleTemporary) {
             ASSERT_TRUE(putBytes(temporary, QByteArray(70000, 'x')));
+        }
         OwnTemporary held;
-        if (c.saveUnderWay)
+        if (c.saveUnderWay) {
             ASSERT_EQ(held.open(path), 0);
+        }
         const QByteArray before = fileBytes(path);
         auto doc = open(path);
         doc->addCustom("Reviewer", "Kim");
