@@ -1,9 +1,9 @@
 #include "profilebuilder/profilefile.h"
 
-#include "explorer/shared/gridtextfile.h"
+#include "explorer/shared/searchprofilefile.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
-#include "profilebuilder/profilesweep.h"
+#include "explorer/shared/profilesweep.h"
 
 #include <QFileInfo>
 
@@ -23,17 +23,14 @@ QString withProfileExtension(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
         return path;
-    return path + QStringLiteral(".mdpf");
+    return path + SearchProfileFile::extension();
 }
 
 bool load(GridModel &grid, const QString &path, Messages &messages)
 {
-    grid.clearCells();
-    grid.setMultiLine(true);
     try {
-        GridTextFile::loadFromFile(grid, path);
+        SearchProfileFile::read(grid, path);
     } catch (const FileError &) {
-        grid.clearCells();
         messages.error(QStringLiteral("Error Loading Profile"));
         return false;
     }
@@ -44,7 +41,7 @@ bool save(GridModel &grid, const QString &path, Messages &messages)
 {
     ProfileSweep::sweepBlankRows(grid);
     try {
-        GridTextFile::saveToFile(grid, path);
+        SearchProfileFile::write(grid, path);
     } catch (const FileError &) {
         messages.error(QStringLiteral("Error Saving profile: ") + path);
         return false;

@@ -1,4 +1,4 @@
-#include "profilebuilder/profilesweep.h"
+#include "explorer/shared/profilesweep.h"
 
 #include "platform/textfile.h"
 
@@ -35,6 +35,26 @@ void sweepBlankRows(GridModel &grid)
             removeRow(grid, r);
     if (grid.rowCount() > 2 && isBlankRow(grid, 1))
         removeRow(grid, 1);
+}
+
+bool isNamelessRow(const GridModel &grid, int row)
+{
+    return trimAnsi(grid.cell(0, row)).isEmpty();
+}
+
+void dropNamelessRows(GridModel &grid)
+{
+    for (int r = grid.rowCount() - 1; r >= 2; --r)
+        if (isNamelessRow(grid, r))
+            removeRow(grid, r);
+    if (grid.rowCount() < 2 || !isNamelessRow(grid, 1))
+        return;
+    if (grid.rowCount() < 3) {
+        for (int c = 0; c < grid.colCount(); ++c)
+            grid.setCell(c, 1, QString());
+    } else {
+        removeRow(grid, 1);
+    }
 }
 
 } // namespace ProfileSweep

@@ -1,4 +1,4 @@
-#include "profilebuilder/profilesweep.h"
+#include "explorer/shared/profilesweep.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +70,32 @@ TEST(ProfileSweep, RemoveRowMovesLaterRowsUp)
     ProfileSweep::removeRow(g, 1);
     ProfileSweep::removeRow(g, 0);
     EXPECT_EQ(rows(g), QStringList({"|"})); // a grid keeps one (empty) row
+}
+
+TEST(ProfileSweep, LoadDropsNamelessRowsKeepingOneDataRow)
+{
+    const QString caps = QStringLiteral("Meta Property |Search Value");
+    const struct {
+        const char *what;
+        QStringList before, after;
+    } cases[] = {
+        {"nameless rows 1 and 2 go, the criterion of row 3 moves up",
+         {caps, "|", " |x", "Title|a"}, {caps, "Title|a"}},
+        {"a value without a name goes",
+         {caps, "Author|b", "\t|orphan"}, {caps, "Author|b"}},
+        {"a nameless only data row is emptied, not removed",
+         {caps, " |orphan"}, {caps, "|"}},
+        {"two nameless rows leave one empty data row",
+         {caps, "|a", "|b"}, {caps, "|"}},
+        {"a name without a value stays, names are not changed",
+         {caps, " title |", "|", "AUTHOR|y"}, {caps, " title |", "AUTHOR|y"}},
+        {"caption row alone is left alone",
+         {caps}, {caps}},
+    };
+    for (const auto &c : cases) {
+        GridModel g = grid(c.before);
+        ProfileSweep::dropNamelessRows(g);
+        EXPECT_EQ(rows(g), c.after) << c.what;
+        EXPECT_EQ(g.rowCount(), c.after.size()) << c.what;
+    }
 }
