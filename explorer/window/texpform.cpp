@@ -16,6 +16,7 @@
 #include "explorer/settings/tsettingsfrm.h"
 #include "explorer/verify/tkvform1.h"
 #include "platform/fileicons.h"
+#include "explorer/search/tmetasrchform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,10 +48,10 @@ const QString TexpForm::defaultHomePage = QStringLiteral("https://www.example.co
 
 namespace {
 
-// The search window is not in this build yet.
+// Every tool behind the explorer's commands is in this build.
 constexpr bool kVerifyToolBuilt = true;
 constexpr bool kIndexBuilderBuilt = true;
-constexpr bool kSearchWindowBuilt = false;
+constexpr bool kSearchWindowBuilt = true;
 constexpr bool kSettingsDialogBuilt = true;
 
 constexpr int PathRole = Qt::UserRole;
@@ -562,7 +563,8 @@ void TexpForm::BtnBuildIndexClick()
 
 void TexpForm::BtnSearchClick()
 {
-    // The search window opens here once it is part of the program; until then its command is disabled.
+    TmetaSrchForm metaSrchForm(this);
+    metaSrchForm.exec();
 }
 
 void TexpForm::DEFAULTClick()
