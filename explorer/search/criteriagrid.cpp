@@ -30,7 +30,8 @@ CriteriaGrid::CriteriaGrid(QWidget *parent) : QTableWidget(1, 2, parent)
     setColumnWidth(1, 256);
     m_declaredWidths = {120, 256};
     setTabKeyNavigation(true);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
@@ -99,8 +100,9 @@ void CriteriaGrid::commitEdit()
 void CriteriaGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableWidget::currentChanged(current, previous);
-    if (m_alwaysShowEditor && current.isValid() && state() != EditingState) {
-        // Opened once the change of cell has settled, so the previous editor has closed.
+    if (current.isValid() && state() != EditingState) {
+        // Decided once the change of cell has settled: the previous editor has closed and the
+        // window has set the option for the new cell.
         QTimer::singleShot(0, this, [this, index = QPersistentModelIndex(current)] {
             if (m_alwaysShowEditor && index.isValid() && index == currentIndex() && state() != EditingState)
                 edit(index);

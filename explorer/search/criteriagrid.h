@@ -26,6 +26,7 @@ public:
     bool alwaysShowEditor() const { return m_alwaysShowEditor; }
     // Puts the text of an open cell editor into its cell and closes the editor.
     void commitEdit();
+    bool editing() const { return state() == EditingState; }
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

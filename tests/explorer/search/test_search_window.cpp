@@ -64,6 +64,7 @@ private slots:
     void propertiesHandsTheSelectionToTheBuilder();
     void aProfileThatFailsToLoadIsNotMadeCurrent();
     void newSearchClearsValuesAndType();
+    void valueCellsEditAtOnceAndFindTakesTheTypedText();
 
 private:
     QString profileFile(const QString &name) const { return m_program->filePath(QStringLiteral("searchprofiles/") + name); }
@@ -434,6 +435,29 @@ void TestSearchWindow::newSearchClearsValuesAndType()
     QCOMPARE(form.SrchProfGrid->cellText(1, 0), QString());
     QCOMPARE(form.FoundFileListView->topLevelItemCount(), 0);
     QCOMPARE(form.CurrentProfileName, QStringLiteral("default"));
+}
+
+void TestSearchWindow::valueCellsEditAtOnceAndFindTakesTheTypedText()
+{
+    const QString doc = copyFixture(*m_tree, QStringLiteral("sample.doc"));
+    TmetaSrchForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    CriteriaGrid *grid = form.SrchProfGrid;
+    grid->setCurrentCell(0, 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!grid->editing());
+    grid->setCurrentCell(1, 1);
+    QTRY_VERIFY(grid->editing());
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("nobody matches this"));
+    runSearch(form, 0, m_tree->path());
+    QVERIFY(!grid->editing());
+    QCOMPARE(grid->cellText(1, 1), QStringLiteral("nobody matches this"));
+    QCOMPARE(form.SearchCriteria.size(), 2);
+    QCOMPARE(texts(form.FoundFileListView), QStringList {TmetaSrchForm::NoFilesFound});
+    form.close();
 }
 
 QTEST_MAIN(TestSearchWindow)
