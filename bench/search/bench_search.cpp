@@ -2,10 +2,10 @@
 // documents per second, beside the property store's plain read of the same documents; and the
 // longest stall of the event loop during the file search of a 100,000-file tree and during
 // the reading pass, which lets events run between documents as the window does.
+#include "explorer/search/filesearch.h"
 #include "explorer/search/foundfilelist.h"
 #include "explorer/search/matchpass.h"
 #include "explorer/shared/progresssink.h"
-#include "platform/folderwalker.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 
@@ -96,25 +96,15 @@ public:
 // The window's file search: the walk on its thread, hits kept once as they arrive.
 QStringList fileSearch(const QString &root, double *worstStall = nullptr)
 {
-    FolderWalker walker;
-    FoundFileList found;
-    const QString masks = FoundFileList::masksOf(3);
-    found.start(masks);
+    FileSearch search;
     QEventLoop loop;
-    QObject::connect(&walker, &FolderWalker::found, [&](const QList<FoundFile> &batch) {
-        for (const FoundFile &hit : batch)
-            found.add(hit);
-    });
-    QObject::connect(&walker, &FolderWalker::finished, &loop, &QEventLoop::quit);
-    FolderWalker::Options options;
-    options.masks = {masks};
-    options.details = false;
+    QObject::connect(&search, &FileSearch::ended, &loop, &QEventLoop::quit);
     StallMeter meter;
-    walker.start(root, options);
+    search.start(root, FoundFileList::masksOf(3), true);
     loop.exec();
     if (worstStall)
         *worstStall = std::max(*worstStall, meter.worst());
-    return found.paths();
+    return search.paths();
 }
 
 const QList<SearchCriterion> criteria {{QStringLiteral("Author"), QStringLiteral("ann")},

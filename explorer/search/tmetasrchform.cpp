@@ -5,6 +5,8 @@
 #include "explorer/common/upbfprogress.h"
 #include "explorer/common/urllabel.h"
 #include "explorer/search/criteriagrid.h"
+#include "explorer/search/filesearch.h"
+#include "explorer/search/foundfilelist.h"
 #include "explorer/search/searchanimation.h"
 #include "explorer/search/searchprofiles.h"
 #include "explorer/search/searchsettings.h"
@@ -109,7 +111,7 @@ QWidget *withTips(QWidget *page, QWidget *main, QPlainTextEdit *&memo)
 
 } // namespace
 
-TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_walker(new FolderWalker(this))
+TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new FileSearch(this))
 {
     setObjectName(QStringLiteral("metaSrchForm"));
     setWindowTitle(QStringLiteral("KOVA Builder Office - Siftmere"));
@@ -255,9 +257,7 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_walker(new Fo
     connect(FoundFileListView, &QTreeWidget::itemDoubleClicked, this, [this] { openButtonClick(); });
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &TmetaSrchForm::Contents1Click);
 
-    connect(m_walker, &FolderWalker::found, this, &TmetaSrchForm::metaFileGrepFound);
-    connect(m_walker, &FolderWalker::finished, this, [this](bool cancelled) {
-        m_walking = false;
+    connect(m_search, &FileSearch::ended, this, [this](bool cancelled) {
         if (cancelled || !SearchRunning)
             metaFileGrepCancel();
         else
@@ -377,7 +377,12 @@ void TmetaSrchForm::SaveSettings(bool all)
 
 bool TmetaSrchForm::busy() const
 {
-    return m_walking || m_completePending || m_reading;
+    return m_search->isRunning() || m_completePending || m_reading;
+}
+
+QStringList TmetaSrchForm::FoundFiles() const
+{
+    return m_search->paths();
 }
 
 void TmetaSrchForm::updateCommands()
@@ -431,23 +436,8 @@ void TmetaSrchForm::FindButtonClick()
             SearchCriteria << SearchCriterion {name, value};
     }
     const QString masks = FoundFileList::masksOf(FileTypeComboBox->currentIndex());
-    m_found.start(masks);
-
-    FolderWalker::Options options;
-    options.masks = QStringList {masks};
-    options.recursive = cbIncSubDirs->isChecked();
-    options.details = false;
-    m_walking = true;
+    m_search->start(QDir::cleanPath(folder), masks, cbIncSubDirs->isChecked());
     updateCommands();
-    m_walker->start(QDir::cleanPath(folder), options);
-}
-
-void TmetaSrchForm::metaFileGrepFound(const QList<FoundFile> &batch)
-{
-    if (!m_walking)
-        return;
-    for (const FoundFile &hit : batch)
-        m_found.add(hit);
 }
 
 void TmetaSrchForm::metaFileGrepFinished()
@@ -468,8 +458,7 @@ void TmetaSrchForm::metaFileGrepCancel()
 void TmetaSrchForm::StopButtonClick()
 {
     SearchRunning = false;
-    if (m_walking)
-        m_walker->cancel();
+    m_search->cancel();
     updateCommands();
 }
 
@@ -498,7 +487,7 @@ void TmetaSrchForm::SearchComplete(quint64 run)
     try {
         UpbfProgress progress;
         MatchPass pass(progress, appMessages());
-        report = pass.run(m_found.paths(), SearchCriteria, ExactMatchOnly, SearchRunning);
+        report = pass.run(m_search->paths(), SearchCriteria, ExactMatchOnly, SearchRunning);
     } catch (const std::exception &) {
         report.stopped = !SearchRunning;
     }
@@ -698,8 +687,7 @@ void TmetaSrchForm::closing()
     m_closed = true;
     // A search still running ends with the window; its late events find nothing to do.
     SearchRunning = false;
-    if (m_walking)
-        m_walker->cancel();
+    m_search->cancel();
     FormClose();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The search window: finds Office documents under a folder whose properties match the
 // criteria of a search profile, and hands the found documents to the builder or the desktop.
-#include "explorer/search/foundfilelist.h"
 #include "explorer/search/matchpass.h"
 #include "explorer/search/resulthandover.h"
 
@@ -13,7 +12,7 @@
 #include <functional>
 
 class CriteriaGrid;
-class FolderWalker;
+class FileSearch;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -26,7 +25,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class SearchAnimation;
 class UrlLabel;
-struct FoundFile;
 
 class TmetaSrchForm : public QDialog {
     Q_OBJECT
@@ -56,7 +54,7 @@ public:
     void SaveSettings(bool all);
 
     // Search state.
-    QStringList FoundFiles() const { return m_found.paths(); }
+    QStringList FoundFiles() const;
     QList<SearchCriterion> SearchCriteria;
     QStringList MatchedFiles;
     bool SearchRunning = false;
@@ -125,7 +123,6 @@ private:
     void FormCreate();
     void FormClose();
     void closing(); // once, however the window closes
-    void metaFileGrepFound(const QList<FoundFile> &batch);
     void metaFileGrepFinished();
     void metaFileGrepCancel();
     void SearchComplete(quint64 run);
@@ -134,10 +131,8 @@ private:
     void showResults(const MatchReport &report);
     void chooseProfileEntry(const QString &name);
 
-    FolderWalker *m_walker = nullptr;
-    FoundFileList m_found;
-    quint64 m_run = 0;          // numbers the searches, so a late end of an old one is ignored
-    bool m_walking = false;
+    FileSearch *m_search = nullptr;
+    quint64 m_run = 0; // numbers the searches, so a late end of an old one is ignored
     bool m_completePending = false;
     bool m_reading = false;
     bool m_closed = false;
