@@ -145,6 +145,25 @@ void TestSearchWindow::firstRunOpensWithDefaultsAndTheDefaultProfile()
     QVERIFY(!form.DefProfButton->isEnabled() && !form.StopButton->isEnabled() && form.FindButton->isEnabled());
     QVERIFY(m_messages.entries.isEmpty());
 
+    // The folder dialog opens at the typed folder; the text always ends in a separator.
+    QStringList asked;
+    QString answer = QStringLiteral("/srv/docs");
+    const auto oldChooser = TmetaSrchForm::chooseFolder;
+    TmetaSrchForm::chooseFolder = [&](QWidget *, const QString &title, const QString &start) {
+        asked << title + QLatin1Char('|') + start;
+        return answer;
+    };
+    form.StartingLocBrowseEdit->setText(QStringLiteral("/home"));
+    form.getdir->click();
+    QCOMPARE(form.StartingLocBrowseEdit->text(), QStringLiteral("/srv/docs/"));
+    answer.clear(); // cancelled
+    form.StartingLocBrowseEdit->setText(QStringLiteral("/typed"));
+    form.getdir->click();
+    QCOMPARE(form.StartingLocBrowseEdit->text(), QStringLiteral("/typed/"));
+    TmetaSrchForm::chooseFolder = oldChooser;
+    QCOMPARE(asked, QStringList({QStringLiteral("Select Starting Location Folder|/home"),
+                                 QStringLiteral("Select Starting Location Folder|/typed")}));
+
     // Choosing a.b loads a.b.mdpf and enables Save.
     form.ProfilesComboBox->setCurrentIndex(0);
     emit form.ProfilesComboBox->activated(0);
