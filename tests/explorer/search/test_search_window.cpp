@@ -335,9 +335,10 @@ void TestSearchWindow::stopDuringTheReadingPassSaysSoAndKeepsThePage()
     stopper.setInterval(0);
     connect(&stopper, &QTimer::timeout, &form, [&] {
         if (form.reading() && form.StopButton->isEnabled()) {
-            QVERIFY(!form.FindButton->isEnabled()); // no second search inside the pass
             form.StopButton->click();
             stopper.stop();
+            // Find Now waits for the pass to return: no second search inside the first.
+            QVERIFY(!form.FindButton->isEnabled() && form.reading());
         }
     });
     stopper.start();
