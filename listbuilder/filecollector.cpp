@@ -48,28 +48,6 @@ bool FileCollector::holdsLineBreak(const QString &path)
     return path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n'));
 }
 
-QString FileCollector::displayName(const QByteArray &name)
-{
-    QString out;
-    qsizetype i = 0;
-    while (i < name.size()) {
-        const auto b = static_cast<unsigned char>(name.at(i));
-        const qsizetype len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
-        if (len > 0 && i + len <= name.size()) {
-            const QByteArray piece = name.mid(i, len);
-            const QString text = QString::fromUtf8(piece);
-            if (text.toUtf8() == piece) {
-                out += text;
-                i += len;
-                continue;
-            }
-        }
-        out += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        ++i;
-    }
-    return out;
-}
-
 WalkResult FileCollector::AddFileNames(const QString &folder, bool recurse, QStringList &output,
                                        QStringList &includeList)
 {
@@ -88,7 +66,7 @@ WalkResult FileCollector::AddFileNames(const QString &folder, bool recurse, QStr
     // Names a list could not hold are named in the warning: files that pass the include
     // list, and folders when the walk would have entered them.
     options.undecodable = [&](const QString &dir, const QByteArray &name, bool isFolder) {
-        const QString shown = (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')) + displayName(name);
+        const QString shown = (dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/')) + FolderWalker::displayName(name);
         if (isFolder ? recurse : filter.passes(shown))
             result.undecodable.append(shown);
     };

@@ -41,6 +41,4 @@ public:
 
     // A path that a path list file cannot hold as one line.
     static bool holdsLineBreak(const QString &path);
-    // A file name's bytes as text, each byte that is not part of valid UTF-8 as \xNN.
-    static QString displayName(const QByteArray &name);
 };

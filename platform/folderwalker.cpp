@@ -355,3 +355,25 @@ void FolderWalker::stopWorker()
     m_thread = nullptr;
     m_running = false;
 }
+
+QString FolderWalker::displayName(const QByteArray &name)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < name.size()) {
+        const auto b = static_cast<unsigned char>(name.at(i));
+        const qsizetype len = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+        if (len > 0 && i + len <= name.size()) {
+            const QByteArray piece = name.mid(i, len);
+            const QString text = QString::fromUtf8(piece);
+            if (text.toUtf8() == piece) {
+                out += text;
+                i += len;
+                continue;
+            }
+        }
+        out += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        ++i;
+    }
+    return out;
+}

@@ -67,6 +67,8 @@ public:
     // A folder the walk can enter: a folder whose mode grants search and that this process
     // may search. Decided by the mode bits too, so a folder closed to all stays closed to root.
     static bool canEnter(const QString &folder);
+    // A file name's bytes as text, each byte that is not part of valid UTF-8 as \xNN.
+    static QString displayName(const QByteArray &name);
     // The masks as a list: split on ";", trimmed, empty ones dropped.
     static QStringList splitMasks(const QStringList &masks);
     static bool matchesMask(const QString &name, const QStringList &masks);

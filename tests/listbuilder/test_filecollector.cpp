@@ -1,4 +1,5 @@
 #include "listbuilder/filecollector.h"
+#include "platform/folderwalker.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,5 +212,5 @@ TEST(FileCollectorNames, DisplayNameEscapesOnlyBadBytes)
         {"\xef\xbf\xbd\xff", QString::fromUtf8("\xef\xbf\xbd") + "\\xFF"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FileCollector::displayName(c.name), c.shown) << c.name.toHex().constData();
+        EXPECT_EQ(FolderWalker::displayName(c.name), c.shown) << c.name.toHex().constData();
 }
