@@ -28,11 +28,31 @@ void FileSearch::start(const QString &folder, const QString &masks, bool recursi
     m_found.start(masks);
     m_running = true;
     m_walkDone = false;
+    const quint64 generation = ++m_generation;
+    {
+        const std::lock_guard lock(m_undecodableLock);
+        m_undecodable.clear();
+    }
     FolderWalker::Options options;
     options.masks = QStringList {masks};
     options.recursive = recursive;
     options.details = false;
+    const QStringList maskList = FolderWalker::splitMasks(options.masks);
+    options.undecodable = [this, generation, maskList, recursive](const QString &dir, const QByteArray &name, bool isFolder) {
+        const QString shown = FoundFileList::pathOf(FoundFile {dir, FolderWalker::displayName(name), 0, {}, {}});
+        if (isFolder ? !recursive : !FolderWalker::matchesMask(shown, maskList))
+            return;
+        const std::lock_guard lock(m_undecodableLock);
+        if (generation == m_generation)
+            m_undecodable << shown;
+    };
     m_walker->start(folder, options);
+}
+
+QStringList FileSearch::undecodable() const
+{
+    const std::lock_guard lock(m_undecodableLock);
+    return m_undecodable;
 }
 
 void FileSearch::cancel()

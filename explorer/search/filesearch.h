@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
+#include <mutex>
+
 class FolderWalker;
 struct FoundFile;
 
@@ -28,6 +31,9 @@ public:
     bool isRunning() const { return m_running; }
 
     const QStringList &paths() const { return m_found.paths(); }
+    // Names the walk could not search because they are not valid UTF-8: files of the masks'
+    // types, and folders it would have entered; bytes that are not UTF-8 shown as \xNN.
+    QStringList undecodable() const;
 
 Q_SIGNALS:
     // After the last hit has been added to paths(), or after a stop.
@@ -44,4 +50,8 @@ private:
     QTimer m_drain;
     bool m_running = false;
     bool m_walkDone = false;
+    // Filled by the walk's thread.
+    mutable std::mutex m_undecodableLock;
+    QStringList m_undecodable;
+    std::atomic<quint64> m_generation {0};
 };

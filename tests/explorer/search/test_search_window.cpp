@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray BudgetProfile = "2,4\r\ncw 0,150\r\ncw 1,443\r\n0,0,Meta Property \r\n1,0,Search Value\r\n"
@@ -65,6 +68,7 @@ private slots:
     void aProfileThatFailsToLoadIsNotMadeCurrent();
     void newSearchClearsValuesAndType();
     void valueCellsEditAtOnceAndFindTakesTheTypedText();
+    void namesThatAreNotUtf8AreNamedAsLeftOut();
 
 private:
     QString profileFile(const QString &name) const { return m_program->filePath(QStringLiteral("searchprofiles/") + name); }
@@ -478,6 +482,25 @@ void TestSearchWindow::valueCellsEditAtOnceAndFindTakesTheTypedText()
     QCOMPARE(form.SearchCriteria.size(), 2);
     QCOMPARE(texts(form.FoundFileListView), QStringList {TmetaSrchForm::NoFilesFound});
     form.close();
+}
+
+void TestSearchWindow::namesThatAreNotUtf8AreNamedAsLeftOut()
+{
+    const QString ok = copyFixture(*m_tree, QStringLiteral("sample.doc"), QStringLiteral("ok.doc"));
+    for (const char *name : {"/caf\xe9.doc", "/caf\xe9.txt"}) {
+        const int fd = ::open((m_tree->path().toUtf8() + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    TmetaSrchForm form;
+    runSearch(form, 0, m_tree->path());
+    QCOMPARE(texts(form.FoundFileListView), QStringList {ok});
+    QCOMPARE(m_messages.entries.size(), 1);
+    QCOMPARE(m_messages.entries.first().kind, Messages::Kind::Warning);
+    QCOMPARE(m_messages.entries.first().text,
+             QStringLiteral("These 1 file or folder name(s) are not valid UTF-8 and could not be searched "
+                            "(the bytes that are not are shown as \\xNN):\r\n")
+                 + m_tree->path() + QStringLiteral("/caf\\xE9.doc"));
 }
 
 QTEST_MAIN(TestSearchWindow)
