@@ -89,8 +89,8 @@ void TestSearchWindow::initTestCase()
     qputenv("BRCT_REGISTRY", m_registry.toUtf8());
     setAppMessages(&m_messages);
     TmetaSrchForm::runModal = [this](QDialog &dialog) {
-        auto &kb = static_cast<TkbForm &>(dialog);
-        m_builders.append({kb.BatchFiles, kb.SelFile.FileName + QLatin1Char('|') + kb.Edit2->text()});
+        if (auto *kb = qobject_cast<TkbForm *>(&dialog))
+            m_builders.append({kb->BatchFiles, kb->SelFile.FileName + QLatin1Char('|') + kb->Edit2->text()});
     };
 }
 
