@@ -1,4 +1,5 @@
 // Search profiles on disk, shared with the profile builder, and the search window's settings sweep.
+#include "tests/explorer/shared/profilerows.h"
 #include "tests/testfiles.h"
 
 #include "explorer/search/searchprofiles.h"
@@ -13,18 +14,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
-namespace {
-
-QStringList rows(const GridModel &g)
-{
-    QStringList out;
-    for (int r = 0; r < g.rowCount(); ++r)
-        out << g.cell(0, r) + QLatin1Char('|') + g.cell(1, r);
-    return out;
-}
-
-} // namespace
 
 TEST(SearchProfiles, ListingNamesEveryProfileFileAndNothingElse)
 {
@@ -53,7 +42,7 @@ TEST(SearchProfiles, LoadDropsNamelessRowsAndCanonicalisesNames)
                                                   "1,1,orphan\r\n0,3, title \r\n1,3,budget\r\n"
                                                   "0,4,PAGECOUNT\r\n0,5,Client\r\n1,5,a=b\r\n"));
     const GridModel g = SearchProfiles::load(dir.path(), QStringLiteral("p"));
-    EXPECT_EQ(rows(g), QStringList({QStringLiteral("Meta Property |Search Value"), QStringLiteral("Title|budget"),
+    EXPECT_EQ(profileRows(g), QStringList({QStringLiteral("Meta Property |Search Value"), QStringLiteral("Title|budget"),
                                     QStringLiteral("PageCount|"), QStringLiteral("Client|a=b")}));
     EXPECT_EQ(g.colWidth(0), 150);
     EXPECT_EQ(g.colWidth(1), 522);

@@ -1,30 +1,10 @@
 #include "explorer/shared/profilesweep.h"
+#include "tests/explorer/shared/profilerows.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-namespace {
-// A two-column profile from rows of "name|value"; row 0 is the captions.
-GridModel grid(const QStringList &rows)
-{
-    GridModel g(2, int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const QStringList cells = rows[r].split(QLatin1Char('|'));
-        g.setCell(0, r, cells.value(0));
-        g.setCell(1, r, cells.value(1));
-    }
-    return g;
-}
-
-QStringList rows(const GridModel &g)
-{
-    QStringList out;
-    for (int r = 0; r < g.rowCount(); ++r)
-        out << g.cell(0, r) + QLatin1Char('|') + g.cell(1, r);
-    return out;
-}
-} // namespace
 
 TEST(ProfileSweep, DropsBlankRowsKeepingOneDataRow)
 {
@@ -53,23 +33,23 @@ TEST(ProfileSweep, DropsBlankRowsKeepingOneDataRow)
          {caps}, {caps}},
     };
     for (const auto &c : cases) {
-        GridModel g = grid(c.before);
+        GridModel g = profileGrid(c.before);
         ProfileSweep::sweepBlankRows(g);
-        EXPECT_EQ(rows(g), c.after) << c.what;
+        EXPECT_EQ(profileRows(g), c.after) << c.what;
         EXPECT_EQ(g.rowCount(), c.after.size()) << c.what;
     }
 }
 
 TEST(ProfileSweep, RemoveRowMovesLaterRowsUp)
 {
-    GridModel g = grid({"a|b", "c|d", "e|f"});
+    GridModel g = profileGrid({"a|b", "c|d", "e|f"});
     ProfileSweep::removeRow(g, 1);
-    EXPECT_EQ(rows(g), QStringList({"a|b", "e|f"}));
+    EXPECT_EQ(profileRows(g), QStringList({"a|b", "e|f"}));
     ProfileSweep::removeRow(g, 5); // outside: nothing happens
     EXPECT_EQ(g.rowCount(), 2);
     ProfileSweep::removeRow(g, 1);
     ProfileSweep::removeRow(g, 0);
-    EXPECT_EQ(rows(g), QStringList({"|"})); // a grid keeps one (empty) row
+    EXPECT_EQ(profileRows(g), QStringList({"|"})); // a grid keeps one (empty) row
 }
 
 TEST(ProfileSweep, LoadDropsNamelessRowsKeepingOneDataRow)
@@ -93,9 +73,9 @@ TEST(ProfileSweep, LoadDropsNamelessRowsKeepingOneDataRow)
          {caps}, {caps}},
     };
     for (const auto &c : cases) {
-        GridModel g = grid(c.before);
+        GridModel g = profileGrid(c.before);
         ProfileSweep::dropNamelessRows(g);
-        EXPECT_EQ(rows(g), c.after) << c.what;
+        EXPECT_EQ(profileRows(g), c.after) << c.what;
         EXPECT_EQ(g.rowCount(), c.after.size()) << c.what;
     }
 }
