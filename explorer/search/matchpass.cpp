@@ -5,7 +5,11 @@
 #include "platform/messages.h"
 #include "platform/textfile.h"
 
+#include <QElapsedTimer>
+
 namespace {
+
+constexpr qint64 EventsEveryMillis = 10;
 
 // Only the letters a to z change; accented letters must agree in case.
 QString upperAZ(QString text)
@@ -137,6 +141,7 @@ MatchReport MatchPass::run(const QStringList &paths, const QList<SearchCriterion
     }
 
     int completed = 0;
+    QElapsedTimer sinceEvents;
     for (const QStringList *kind : {&xls, &doc, &ppt}) {
         if (kind->isEmpty())
             continue;
@@ -181,8 +186,13 @@ MatchReport MatchPass::run(const QStringList &paths, const QList<SearchCriterion
             } else {
                 report.unopened << path;
             }
-            // A run of unreadable documents must not keep Stop waiting either.
-            m_progress.processEvents();
+            // A run of unreadable documents must not keep Stop waiting either. Events run at
+            // most every few milliseconds: often enough for Stop and the window, rarely enough
+            // that thousands of small documents do not pay for a turn of the loop each.
+            if (!sinceEvents.isValid() || sinceEvents.elapsed() >= EventsEveryMillis) {
+                m_progress.processEvents();
+                sinceEvents.start();
+            }
             if (!running) {
                 report.stopped = true;
                 finish();
