@@ -10,6 +10,7 @@
 #include "explorer/search/searchanimation.h"
 #include "explorer/search/searchprofiles.h"
 #include "explorer/search/searchsettings.h"
+#include "explorer/verify/tkvform1.h"
 #include "explorer/shared/documentkind.h"
 #include "explorer/shared/propertynames.h"
 #include "explorer/shared/searchprofilefile.h"
@@ -204,8 +205,6 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new Fi
     metadataButton = toolButton(resultBar, QStringLiteral("&Properties"), QStringLiteral("Edit Document Properties"), QStyle::SP_FileDialogDetailedView);
     extractButton = toolButton(resultBar, QStringLiteral("&Verify"), QStringLiteral("Verify Document"), QStyle::SP_DialogApplyButton);
     openButton = toolButton(resultBar, QStringLiteral("&Open"), QStringLiteral("Open Document"), QStyle::SP_DialogOpenButton);
-    // The verify tool is not part of this build: its hand-over stays off.
-    extractButton->setEnabled(false);
     auto *resultLayout = new QVBoxLayout(resultPane);
     resultLayout->setContentsMargins(0, 0, 0, 0);
     resultLayout->addWidget(FoundFileListView, 1);
@@ -672,7 +671,14 @@ void TmetaSrchForm::metadataButtonClick()
 
 void TmetaSrchForm::extractButtonClick()
 {
-    // The verify tool is not part of this build; its button stays disabled.
+    const QStringList documents = ResultHandOver::documents(resultItems(true));
+    auto kvForm = std::make_unique<TKVForm1>(this);
+    kvForm->flsopen.Files.clear();
+    if (!documents.isEmpty()) {
+        kvForm->flsopen.Files = documents;
+        kvForm->VerifyDocuments(kvForm->flsopen.Files);
+    }
+    runModal(*kvForm);
 }
 
 void TmetaSrchForm::openButtonClick()

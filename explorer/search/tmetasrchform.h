@@ -38,7 +38,7 @@ public:
     explicit TmetaSrchForm(QWidget *parent = nullptr);
     ~TmetaSrchForm() override;
 
-    // How the builder is shown; tests replace it to look at the builder instead of running it.
+    // How the builder and the verify window are shown; tests replace it to look at them instead.
     static std::function<void(QDialog &)> runModal;
     // The folder dialog; returns the chosen folder or "" when cancelled.
     static std::function<QString(QWidget *parent, const QString &title, const QString &start)> chooseFolder;

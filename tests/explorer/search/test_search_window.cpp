@@ -5,6 +5,7 @@
 #include "explorer/search/criteriagrid.h"
 #include "explorer/search/searchsettings.h"
 #include "explorer/search/tmetasrchform.h"
+#include "explorer/verify/tkvform1.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 #include "platform/settingsstore.h"
@@ -64,7 +65,7 @@ private slots:
     void stopDuringTheReadingPassSaysSoAndKeepsThePage();
     void everyDocumentUnopenedIsSaid();
     void resultCommandsNeverHandOnThePlaceholder();
-    void propertiesHandsTheSelectionToTheBuilder();
+    void propertiesAndVerifyHandTheSelectionOn();
     void aProfileThatFailsToLoadIsNotMadeCurrent();
     void newSearchClearsValuesAndType();
     void valueCellsEditAtOnceAndFindTakesTheTypedText();
@@ -80,6 +81,7 @@ private:
     QString m_registry;
     RecordingMessages m_messages;
     QList<std::pair<QStringList, QString>> m_builders; // BatchFiles and SelFile of each builder shown
+    QList<QStringList> m_verified;                     // the files of each verify window shown
 };
 
 void TestSearchWindow::initTestCase()
@@ -91,7 +93,10 @@ void TestSearchWindow::initTestCase()
     TmetaSrchForm::runModal = [this](QDialog &dialog) {
         if (auto *kb = qobject_cast<TkbForm *>(&dialog))
             m_builders.append({kb->BatchFiles, kb->SelFile.FileName + QLatin1Char('|') + kb->Edit2->text()});
+        if (auto *kv = qobject_cast<TKVForm1 *>(&dialog))
+            m_verified.append(kv->flsopen.Files);
     };
+    TKVForm1::setDefaultEndPause([] {});
 }
 
 void TestSearchWindow::init()
@@ -108,6 +113,7 @@ void TestSearchWindow::init()
     m_messages.entries.clear();
     m_messages.answers.clear();
     m_builders.clear();
+    m_verified.clear();
 }
 
 void TestSearchWindow::cleanup()
@@ -380,9 +386,11 @@ void TestSearchWindow::resultCommandsNeverHandOnThePlaceholder()
     QCOMPARE(m_builders.size(), 1);
     QCOMPARE(m_builders.first().first, QStringList());
     QCOMPARE(m_builders.first().second, QStringLiteral("|"));
+    form.extractButton->click();
+    QCOMPARE(m_verified, QList<QStringList> {QStringList()});
 }
 
-void TestSearchWindow::propertiesHandsTheSelectionToTheBuilder()
+void TestSearchWindow::propertiesAndVerifyHandTheSelectionOn()
 {
     const QString doc = copyFixture(*m_tree, QStringLiteral("sample.doc"));
     const QString xls = copyFixture(*m_tree, QStringLiteral("sample.xls"));
@@ -398,6 +406,9 @@ void TestSearchWindow::propertiesHandsTheSelectionToTheBuilder()
     QCOMPARE(m_builders[0].second, xls + QStringLiteral("|Sample workbook"));
     QCOMPARE(m_builders[1].first, QStringList({doc, xls}));
     QCOMPARE(m_builders[1].second, QStringLiteral("|"));
+    // The verify window gets the same documents, in list order.
+    form.extractButton->click();
+    QCOMPARE(m_verified, QList<QStringList> {QStringList({doc, xls})});
 }
 
 void TestSearchWindow::aProfileThatFailsToLoadIsNotMadeCurrent()
