@@ -62,7 +62,8 @@ TEST(FileIcons, EveryKindHasItsOwnPictureWithoutATheme)
                                             FileIconProvider::Kind::File};
     for (auto a : kinds)
         for (auto b : kinds)
-            if (a != b)
+            if (a != b) {
                 EXPECT_NE(imageOf(FileIconProvider::fallbackIcon(a), 32), imageOf(FileIconProvider::fallbackIcon(b), 32));
+            }
     EXPECT_FALSE(provider.icon(QAbstractFileIconProvider::Folder).isNull());
 }
