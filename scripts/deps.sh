@@ -10,6 +10,7 @@ PACKAGES=(
   python3-pyftpdlib
   chromium
   poppler-utils
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
 )
 missing=()
 for p in "${PACKAGES[@]}" "$@"; do
