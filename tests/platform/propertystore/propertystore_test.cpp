@@ -111,6 +111,26 @@ TEST(PropertyStore, NamesMatchWithoutRegardToCase)
     EXPECT_EQ(greek->customValue("ΕΛΛΗΝΙΚΆ"), "Καλημέρα κόσμε"); // Unicode case folding
 }
 
+// LibreOffice keeps custom names that differ only in case ("MixedCase", "mixedCase") as two
+// properties: the exact case reaches each, another case the first, and each is written alone.
+TEST(PropertyStore, CustomNamesDifferingInCaseFromLibreOffice)
+{
+    QTemporaryDir dir;
+    const QString path = copyFixture(dir, "mixedcase.doc");
+    {
+        const auto doc = open(path);
+        EXPECT_EQ(doc->customValue("MixedCase"), "upper");
+        EXPECT_EQ(doc->customValue("mixedCase"), "lower");
+        EXPECT_EQ(doc->customValue("MIXEDCASE"), "upper");
+        doc->setCustomValue("mixedCase", "changed");
+        doc->commit();
+    }
+    const auto back = open(path);
+    EXPECT_EQ(back->customValue("MixedCase"), "upper");
+    EXPECT_EQ(back->customValue("mixedCase"), "changed");
+    EXPECT_EQ(back->customNames().filter("mixedcase", Qt::CaseInsensitive).size(), 2);
+}
+
 TEST(PropertyStore, FailsForMissingAndUnknown)
 {
     const auto doc = open(fixture("sample.doc"));
