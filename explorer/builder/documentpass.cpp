@@ -75,22 +75,17 @@ PassReport DocumentPass::run(const QStringList &batchFiles, std::unique_ptr<Prop
 
     m_progress.processEvents();
     m_progress.setStatus(QStringLiteral("Building Office Update List"));
-    QStringList doc, ppt, xls, mdb;
+    const DocumentBatches batches = SortByDocumentKind(batchFiles);
+    const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
     for (const QString &path : batchFiles) {
-        switch (DocumentKind(path)) {
-        case DocKind::Doc: doc << path; break;
-        case DocKind::Ppt: ppt << path; break;
-        case DocKind::Xls: xls << path; break;
-        case DocKind::Mdb: mdb << path; report.notSupported << path; break;
-        case DocKind::None:
-            if (!path.isEmpty()) // a blank line of a path list is no file
-                report.notSupported << path;
-            break;
-        }
+        const DocKind kind = DocumentKind(path);
+        // A blank line of a path list is no file.
+        if (kind == DocKind::Mdb || (kind == DocKind::None && !path.isEmpty()))
+            report.notSupported << path;
     }
 
     // .mdb paths count in the total although they are never opened, as the bar always did.
-    const int total = int(doc.size() + ppt.size() + xls.size() + mdb.size());
+    const int total = batches.total();
     m_progress.setBarVisible(true);
     m_progress.setTotal(total);
     m_progress.showWindow();

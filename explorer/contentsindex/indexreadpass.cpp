@@ -66,17 +66,9 @@ IndexReadReport IndexReadPass::ReadIndexDocuments(const QStringList &paths, cons
     if (paths.isEmpty() || !running())
         return report;
 
-    QStringList doc, ppt, xls, mdb;
-    for (const QString &path : paths) {
-        switch (DocumentKind(path)) {
-        case DocKind::Doc: doc << path; break;
-        case DocKind::Ppt: ppt << path; break;
-        case DocKind::Xls: xls << path; break;
-        case DocKind::Mdb: mdb << path; break;
-        case DocKind::None: break;
-        }
-    }
-    const int total = int(doc.size() + ppt.size() + xls.size() + mdb.size());
+    const DocumentBatches batches = SortByDocumentKind(paths);
+    const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
+    const int total = batches.total();
     m_progress.setBarVisible(true);
     m_progress.setTotal(total);
     m_progress.showWindow();

@@ -108,23 +108,16 @@ MatchReport MatchPass::run(const QStringList &paths, const QList<SearchCriterion
     report.matchAll = usable.isEmpty();
 
     m_progress.setStatus(QStringLiteral("Building Office Document List"));
-    QStringList doc, ppt, xls, mdb;
-    for (const QString &path : paths) {
-        switch (DocumentKind(path)) {
-        case DocKind::Doc: doc << path; break;
-        case DocKind::Ppt: ppt << path; break;
-        case DocKind::Xls: xls << path; break;
-        case DocKind::Mdb: mdb << path; break;
-        case DocKind::None: break;
-        }
-        if (report.matchAll && DocumentKind(path) != DocKind::None)
-            report.matched << path;
-    }
-    if (report.matchAll)
+    if (report.matchAll) {
+        for (const QString &path : paths)
+            if (DocumentKind(path) != DocKind::None)
+                report.matched << path;
         return report;
-
+    }
+    const DocumentBatches batches = SortByDocumentKind(paths);
+    const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
     // .mdb paths count in the total although none is read, as the bar always did.
-    const int total = int(doc.size() + ppt.size() + xls.size() + mdb.size());
+    const int total = batches.total();
     m_progress.setBarVisible(true);
     m_progress.setTotal(total);
     m_progress.showWindow();

@@ -23,3 +23,18 @@ QString documentKindText(DocKind kind)
     }
     return {};
 }
+
+DocumentBatches SortByDocumentKind(const QStringList &paths)
+{
+    DocumentBatches b;
+    for (const QString &path : paths) {
+        switch (DocumentKind(path)) {
+        case DocKind::Doc: b.doc << path; break;
+        case DocKind::Ppt: b.ppt << path; break;
+        case DocKind::Xls: b.xls << path; break;
+        case DocKind::Mdb: b.mdb << path; break;
+        case DocKind::None: break;
+        }
+    }
+    return b;
+}

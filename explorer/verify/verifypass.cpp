@@ -115,18 +115,10 @@ VerifyReport VerifyPass::run(const QStringList &files, std::unique_ptr<PropertyR
     m_progress.processEvents();
     m_progress.setCaption(QStringLiteral("Performing Verification of file(s), Please wait..."));
     m_progress.setStatus(QStringLiteral("Building Office Verfication List"));
-    QStringList doc, ppt, xls, mdb;
-    for (const QString &path : files) {
-        switch (DocumentKind(path)) {
-        case DocKind::Doc: doc << path; break;
-        case DocKind::Ppt: ppt << path; break;
-        case DocKind::Xls: xls << path; break;
-        case DocKind::Mdb: mdb << path; break;
-        case DocKind::None: break;
-        }
-    }
+    const DocumentBatches batches = SortByDocumentKind(files);
+    const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
     // The .mdb paths count in the bar's total although they are never opened.
-    const int total = int(doc.size() + ppt.size() + xls.size() + mdb.size());
+    const int total = batches.total();
     m_progress.setBarVisible(true);
     m_progress.setTotal(total);
     m_progress.showWindow();
