@@ -68,7 +68,7 @@ private:
     std::unique_ptr<Data> d; // the file's keys as last read, and its stamp
 };
 
-// One opened key, as the Parts use the registry object: open (created when missing), read, write.
+// One opened key, as the windows use the registry: open (created when missing), read, write.
 class RegistryKey {
 public:
     RegistryKey(SettingsStore &store, const QString &keyPath);
