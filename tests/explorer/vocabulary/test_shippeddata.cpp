@@ -26,4 +26,13 @@ TEST(ShippedVocabulary, ListsTreeAndSchemaLoad)
     EXPECT_EQ(g.cell(0, 0), QStringLiteral("Name"));
     EXPECT_EQ(g.cell(0, 1), QStringLiteral("Region"));
     EXPECT_EQ(g.cell(1, 1), QStringLiteral("DropDown"));
+
+    // The rule base shipped in Required, so the verify tool and the settings dialog find
+    // their folder and a rule base to start from.
+    GridModel rules;
+    GridTextFile::loadFromFile(rules, source("Required/Standard.pqs"));
+    EXPECT_EQ(rules.colCount(), 2);
+    EXPECT_EQ(rules.cell(0, 0), QStringLiteral("Required Properties"));
+    EXPECT_EQ(rules.cell(1, 0), QStringLiteral("Required Value (Optional)"));
+    EXPECT_EQ(rules.cell(0, 1), QStringLiteral("Title"));
 }
