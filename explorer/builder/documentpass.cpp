@@ -4,6 +4,7 @@
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
+#include "explorer/shared/passreader.h"
 
 namespace {
 
@@ -98,15 +99,10 @@ PassReport DocumentPass::run(const QStringList &batchFiles, std::unique_ptr<Prop
         if (paths.isEmpty())
             continue;
         reader.reset();
-        try {
-            reader = createPropertyReader();
-            if (!reader)
-                throw PropertyError(QStringLiteral("no property reader"));
-        } catch (const std::exception &e) {
-            m_messages.show(QStringLiteral("Unable To Launch Microsoft Office Application"));
+        reader = LaunchPropertyReader(&createPropertyReader, m_messages, &report.failureText);
+        if (!reader) {
             m_progress.hideWindow();
             report.stop = PassReport::Stop::ReaderFailed;
-            report.failureText = QString::fromStdString(e.what());
             for (int rest = k; rest < kinds.size(); ++rest)
                 report.notReached << *kinds.at(rest);
             finish(report, reader);

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 #include "platform/textfile.h"
+#include "explorer/shared/passreader.h"
 
 #include <memory>
 
@@ -84,14 +85,9 @@ IndexReadReport IndexReadPass::ReadIndexDocuments(const QStringList &paths, cons
     for (const QStringList *kind : {&xls, &doc, &ppt}) {
         if (kind->isEmpty())
             continue;
-        try {
-            reader = createPropertyReader();
-            if (!reader)
-                throw PropertyError(QStringLiteral("no property reader"));
-        } catch (const std::exception &e) {
-            m_messages.show(QStringLiteral("Unable To Launch Microsoft Office Application"));
+        reader = LaunchPropertyReader(&createPropertyReader, m_messages, &report.failureText);
+        if (!reader) {
             report.readerFailed = true;
-            report.failureText = QString::fromStdString(e.what());
             end();
             return report;
         }

@@ -4,6 +4,7 @@
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "explorer/shared/passreader.h"
 
 #include <QElapsedTimer>
 
@@ -138,15 +139,9 @@ MatchReport MatchPass::run(const QStringList &paths, const QList<SearchCriterion
     for (const QStringList *kind : {&xls, &doc, &ppt}) {
         if (kind->isEmpty())
             continue;
-        std::unique_ptr<PropertyReader> reader;
-        try {
-            reader = m_factory();
-            if (!reader)
-                throw PropertyError(QStringLiteral("no property reader"));
-        } catch (const std::exception &e) {
-            m_messages.show(QStringLiteral("Unable To Launch Microsoft Office Application"));
+        std::unique_ptr<PropertyReader> reader = LaunchPropertyReader(m_factory, m_messages, &report.failureText);
+        if (!reader) {
             report.readerFailed = true;
-            report.failureText = QString::fromStdString(e.what());
             finish();
             return report;
         }

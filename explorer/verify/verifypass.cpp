@@ -5,6 +5,7 @@
 #include "explorer/verify/panesink.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "explorer/shared/passreader.h"
 
 namespace {
 
@@ -129,12 +130,8 @@ VerifyReport VerifyPass::run(const QStringList &files, std::unique_ptr<PropertyR
         if (paths->isEmpty())
             continue;
         reader.reset();
-        try {
-            reader = m_factory();
-            if (!reader)
-                throw PropertyError(QStringLiteral("no property reader"));
-        } catch (const std::exception &) {
-            m_messages.show(QStringLiteral("Unable To Launch Microsoft Office Application"));
+        reader = LaunchPropertyReader(m_factory, m_messages);
+        if (!reader) {
             m_progress.hideWindow();
             report.stop = VerifyReport::Stop::ReaderFailed;
             return report;

@@ -1,0 +1,14 @@
+#pragma once
+// The property reader of one kind of a pass over documents. Every pass reports a reader
+// that cannot be made the same way: the box "Unable To Launch Microsoft Office Application".
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Messages;
+class PropertyReader;
+
+using ReaderMaker = std::function<std::unique_ptr<PropertyReader>()>;
+
+// The new reader; nullptr after showing the box, with the reason in `failure`.
+std::unique_ptr<PropertyReader> LaunchPropertyReader(const ReaderMaker &make, Messages &messages, QString *failure = nullptr);
