@@ -697,7 +697,7 @@ void TmetaIdxForm::ListBuildComplete(quint64 run)
     if (!FoundFiles.isEmpty()) {
         m_reading = true;
         try {
-            UpbfProgress upbfProgress;
+            UpbfProgress upbfProgress(nullptr, this);
             ProgressSink &progress = progressSink ? *progressSink : static_cast<ProgressSink &>(upbfProgress);
             IndexReadPass pass(progress, appMessages());
             lastRead = pass.ReadIndexDocuments(FoundFiles, DisplayTags, IndexEntryWriter(m_readSettings), categoryIndex,

@@ -484,7 +484,7 @@ void TmetaSrchForm::SearchComplete(quint64 run)
     updateCommands();
     MatchReport report;
     try {
-        UpbfProgress progress;
+        UpbfProgress progress(nullptr, this);
         MatchPass pass(progress, appMessages());
         report = pass.run(m_search->paths(), SearchCriteria, ExactMatchOnly, SearchRunning);
     } catch (const std::exception &) {

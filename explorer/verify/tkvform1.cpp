@@ -104,7 +104,7 @@ private:
 // the window to stay responsive, seldom enough not to slow a run of many small documents.
 class PacedProgress : public UpbfProgress {
 public:
-    PacedProgress() { m_sincePump.start(); }
+    explicit PacedProgress(QWidget *owner) : UpbfProgress(nullptr, owner) { m_sincePump.start(); }
     void processEvents() override
     {
         if (m_sincePump.elapsed() < 20)
@@ -405,7 +405,7 @@ void TKVForm1::VerifyDocuments(const QStringList &files)
     } endRun {this};
 
     TextPane passed(SubmitReady), failed(failedurls);
-    PacedProgress progress;
+    PacedProgress progress(this);
     VerifyPass pass(Grid1, g_schemaName, progress, appMessages(), passed, failed);
     pass.setEndPause([this] {
         if (endPause)
