@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 #include "platform/textfile.h"
+#include "explorer/shared/passreader.h"
 
 namespace {
 
@@ -31,10 +32,8 @@ ReadProperties::Result ReadProperties::run(const QString &path, const QStringLis
 {
     Result result;
     reader.reset();
-    try {
-        reader = createPropertyReader();
-    } catch (const std::exception &) {
-        messages.show(QStringLiteral("Unable To Launch Microsoft Office Application"));
+    reader = LaunchPropertyReader(&createPropertyReader, messages);
+    if (!reader) {
         result.outcome = Outcome::NoReader;
         return result;
     }

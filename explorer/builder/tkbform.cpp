@@ -1219,7 +1219,10 @@ void TkbForm::SpeedButton6Click()
                                                    "\r\rThis Cannot be undone!", "  Continue");
         if (appMessages().ask(Messages::Kind::Confirmation, question, Messages::Yes | Messages::No) == Messages::No)
             return;
-        QFile::remove(path);
+        if (!QFile::remove(path) && QFileInfo::exists(path)) {
+            reportError(QStringLiteral("Cannot delete ") + path);
+            return;
+        }
     }
     scname->clear();
     scname->setEditText(QString());

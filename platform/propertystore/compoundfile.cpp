@@ -8,9 +8,11 @@
 #include "compoundfile.h"
 
 #include "platform/owntemporary.h"
+#include "platform/textfile.h"
 #include "propertystore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -311,7 +313,8 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
     };
     checkSameFile(st);
     // A rename would replace a read-only document too; it stays as it is, as on Windows.
-    if ((st.st_mode & 0222) == 0 || ::access(native.constData(), W_OK) != 0)
+    // The same rule as every other save of the suite, folder included (root passes access()).
+    if (isWriteProtected(target) || isWriteProtected(QFileInfo(target).absolutePath()))
         throw PropertyError(QStringLiteral("The document %1 is read-only.").arg(path));
 
     OwnTemporary temporary;
