@@ -54,7 +54,12 @@ void UpbfProgress::showWindow()
         // A transient window stays above its owner; a modal owner would otherwise
         // cover the progress for the whole pass. The long-lived window keeps its
         // (absent) parent, so the owner's end never destroys it.
-        QWidget *owner = m_owner ? m_owner : QApplication::activeModalWidget();
+        // A window that works before it is shown hands the place to the one that opened it.
+        QWidget *owner = m_owner;
+        while (owner && !owner->isVisible())
+            owner = owner->parentWidget();
+        if (!owner)
+            owner = QApplication::activeModalWidget();
         if (owner && owner->window() != w) {
             owner->window()->winId();
             w->winId();

@@ -48,11 +48,16 @@ const QString TexpForm::defaultHomePage = QStringLiteral("https://www.example.co
 
 namespace {
 
+// Set while a tool window reads or verifies before it is shown: events run meanwhile,
+// and no other command (nor closing) may start inside that work.
+struct HandOver {
+    explicit HandOver(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~HandOver() { m_flag = false; }
+    bool &m_flag;
+};
+
+
 // Every tool behind the explorer's commands is in this build.
-constexpr bool kVerifyToolBuilt = true;
-constexpr bool kIndexBuilderBuilt = true;
-constexpr bool kSearchWindowBuilt = true;
-constexpr bool kSettingsDialogBuilt = true;
 
 constexpr int PathRole = Qt::UserRole;
 constexpr int LevelRole = Qt::UserRole + 1;
@@ -214,8 +219,6 @@ void TexpForm::createMenus()
     SearchDocuments1 = command(File1, "Search Documents...", &TexpForm::BtnSearchClick);
     File1->addSeparator();
     Exit1 = command(File1, "E&xit", &TexpForm::Exit1Click);
-    BuildIndex1->setEnabled(kIndexBuilderBuilt);
-    SearchDocuments1->setEnabled(kSearchWindowBuilt);
     connect(File1, &QMenu::aboutToShow, this, &TexpForm::FIle1Click);
 
     View1 = menuBar()->addMenu("&View");
@@ -267,18 +270,17 @@ QToolBar *TexpForm::createCommandBar(const QString &name, bool large, ToolbarBut
     buttons.Open = button("Open", QStyle::SP_DialogOpenButton, "Open Document", &TexpForm::RzToolbarButton15Click, true);
     buttons.Verify = button("Verify", QStyle::SP_DialogApplyButton,
                             "Verify Metadata Properties|Verify Metadata Properties using KOVA Verify",
-                            &TexpForm::RzToolbarButton6Click, true, kVerifyToolBuilt);
+                            &TexpForm::RzToolbarButton6Click, true);
     buttons.Properties = button("Properties", QStyle::SP_FileDialogDetailedView,
                                 "Edit Metadata Properties|Edit Metadata Properties with KOVA Builder",
                                 &TexpForm::RzToolbarButton2Click, true);
     bar->addSeparator();
     buttons.Index = button("Index", QStyle::SP_FileDialogListView, "Build Metadata Index",
-                           &TexpForm::BtnBuildIndexClick, true, kIndexBuilderBuilt);
+                           &TexpForm::BtnBuildIndexClick, true);
     buttons.Search = button("Search", QStyle::SP_FileDialogContentsView, "Find Documents|Find Documents based on Metadata",
-                            &TexpForm::BtnSearchClick, false, kSearchWindowBuilt);
+                            &TexpForm::BtnSearchClick, false);
     bar->addSeparator();
-    buttons.Settings = button("Settings", QStyle::SP_ComputerIcon, "Settings", &TexpForm::RzToolbarButton1Click, false,
-                              kSettingsDialogBuilt);
+    buttons.Settings = button("Settings", QStyle::SP_ComputerIcon, "Settings", &TexpForm::RzToolbarButton1Click, false);
     bar->addSeparator();
     buttons.Exit = button("Exit", QStyle::SP_DialogCloseButton, "Exit", &TexpForm::RzToolbarButton13Click, false);
     buttons.Help = button("Help", QStyle::SP_DialogHelpButton, "Help", &TexpForm::RzToolbarButton14Click, false);
@@ -362,6 +364,11 @@ void TexpForm::FormClose()
 
 void TexpForm::closeEvent(QCloseEvent *event)
 {
+    // A read or verification for a tool window lets events run before that window shows.
+    if (m_handingOver) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -466,7 +473,7 @@ void TexpForm::applyEditEnabling(QAction *open, QAction *verify, QAction *edit)
 {
     const ListSelection selection = list->selection();
     open->setEnabled(canOpenSelection(selection));
-    verify->setEnabled(kVerifyToolBuilt && canEditSelection(selection));
+    verify->setEnabled(canEditSelection(selection));
     edit->setEnabled(canEditSelection(selection));
 }
 
@@ -482,10 +489,13 @@ void TexpForm::PopupMenu1Popup()
 
 void TexpForm::RzToolbarButton2Click()
 {
+    if (m_handingOver)
+        return;
     const BuilderOpening opening = builderOpening(list->selection());
     WaitCursor cursor;
     auto kbForm = std::make_unique<TkbForm>(this);
     if (opening.kind == BuilderOpening::Kind::ReadOne) {
+        HandOver handOver(m_handingOver);
         // The wait window goes away however the read ends.
         struct HideWait {
             ~HideWait()
@@ -517,9 +527,12 @@ void TexpForm::RzToolbarButton2Click()
 
 void TexpForm::RzToolbarButton6Click()
 {
+    if (m_handingOver)
+        return;
     const QStringList files = verifyFiles(list->selection());
     auto kvForm = std::make_unique<TKVForm1>(this);
     if (!files.isEmpty()) {
+        HandOver handOver(m_handingOver);
         kvForm->flsopen.Files = files;
         kvForm->VerifyDocuments(kvForm->flsopen.Files);
     }
@@ -528,7 +541,7 @@ void TexpForm::RzToolbarButton6Click()
 
 void TexpForm::RzToolbarButton1Click()
 {
-    if (!kSettingsDialogBuilt)
+    if (m_handingOver)
         return;
     SetDefaults();
     {
@@ -557,12 +570,16 @@ void TexpForm::RzToolbarButton15Click()
 
 void TexpForm::BtnBuildIndexClick()
 {
+    if (m_handingOver)
+        return;
     TmetaIdxForm form(this);
     form.exec();
 }
 
 void TexpForm::BtnSearchClick()
 {
+    if (m_handingOver)
+        return;
     TmetaSrchForm metaSrchForm(this);
     metaSrchForm.exec();
 }

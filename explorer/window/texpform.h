@@ -103,6 +103,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    bool m_handingOver = false; // a tool window works before its modal run
     void FormCreate();
     void FormClose();
     void createMenus();
