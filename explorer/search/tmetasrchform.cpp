@@ -388,6 +388,9 @@ void TmetaSrchForm::updateCommands()
 {
     FindButton->setEnabled(!SearchRunning && !busy());
     StopButton->setEnabled(SearchRunning);
+    // Events run between the documents read: nothing but Stop and Help may start meanwhile.
+    for (QWidget *w : std::initializer_list<QWidget *>{SearchPageControl, MainMenu, DefProfButton, newSrchButton})
+        w->setEnabled(!m_reading);
     if (SearchRunning)
         SrchAnimate->start();
     else
@@ -493,6 +496,12 @@ void TmetaSrchForm::SearchComplete(quint64 run)
     m_reading = false;
     QCoreApplication::processEvents();
     MatchedFiles = report.matched;
+    if (m_closeAsked) {
+        // Closing was asked for during the pass: it happens now that the pass has returned.
+        updateCommands();
+        close();
+        return;
+    }
     if (!SearchRunning || report.stopped) {
         cursor.reset();
         SearchRunning = false;
@@ -711,14 +720,29 @@ void TmetaSrchForm::closing()
     FormClose();
 }
 
+bool TmetaSrchForm::deferClose()
+{
+    if (!m_reading)
+        return false;
+    m_closeAsked = true;
+    SearchRunning = false; // the pass ends at the next document
+    return true;
+}
+
 void TmetaSrchForm::closeEvent(QCloseEvent *event)
 {
+    if (deferClose()) {
+        event->ignore();
+        return;
+    }
     closing();
     QDialog::closeEvent(event);
 }
 
 void TmetaSrchForm::done(int result)
 {
+    if (deferClose())
+        return;
     closing();
     QDialog::done(result);
 }

@@ -123,6 +123,7 @@ private:
     void FormCreate();
     void FormClose();
     void closing(); // once, however the window closes
+    bool deferClose(); // during the reading pass: stop it and close when it returns
     void metaFileGrepFinished();
     void metaFileGrepCancel();
     void SearchComplete(quint64 run);
@@ -135,5 +136,6 @@ private:
     quint64 m_run = 0; // numbers the searches, so a late end of an old one is ignored
     bool m_completePending = false;
     bool m_reading = false;
+    bool m_closeAsked = false;
     bool m_closed = false;
 };

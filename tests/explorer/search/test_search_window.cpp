@@ -63,6 +63,7 @@ private slots:
     void searchThatCannotStartSaysWhy();
     void stopDuringTheFileSearchShowsNothing();
     void stopDuringTheReadingPassSaysSoAndKeepsThePage();
+    void closeDuringTheReadingPassWaitsForItsEnd();
     void everyDocumentUnopenedIsSaid();
     void resultCommandsNeverHandOnThePlaceholder();
     void propertiesAndVerifyHandTheSelectionOn();
@@ -357,6 +358,31 @@ void TestSearchWindow::stopDuringTheReadingPassSaysSoAndKeepsThePage()
     QVERIFY(form.MatchedFiles.isEmpty());
     QCOMPARE(m_messages.texts(),
              QStringList {QStringLiteral("The search was stopped before all documents were read, so no results are shown.")});
+}
+
+void TestSearchWindow::closeDuringTheReadingPassWaitsForItsEnd()
+{
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(!copyFixture(*m_tree, QStringLiteral("sample.doc"), QStringLiteral("d%1.doc").arg(i)).isEmpty());
+    TmetaSrchForm form;
+    form.show();
+    bool closedInside = true, pagesEnabledInside = true;
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, &form, [&] {
+        if (form.reading()) {
+            closer.stop();
+            pagesEnabledInside = form.SearchPageControl->isEnabled();
+            form.close();
+            closedInside = !form.isVisible();
+        }
+    });
+    closer.start();
+    runSearch(form, 0, m_tree->path());
+    QVERIFY(!pagesEnabledInside); // no profile or page command inside the pass
+    QVERIFY(!closedInside);       // the window stayed while the pass ran
+    QVERIFY(!form.isVisible());   // and closed once it returned
+    QVERIFY(m_messages.entries.isEmpty());
 }
 
 void TestSearchWindow::everyDocumentUnopenedIsSaid()
