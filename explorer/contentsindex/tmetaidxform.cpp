@@ -43,7 +43,6 @@
 
 TmetaIdxForm *metaIdxForm = nullptr;
 bool TmetaIdxForm::MultiPageMode = true;
-bool TmetaIdxForm::ListingProfiles = false;
 const int TmetaIdxForm::ListBuildCompleteMessage = QEvent::User + 12;
 
 namespace {
@@ -345,9 +344,7 @@ void TmetaIdxForm::FormCreate()
         ProfileDir = ProgramFolder() + QStringLiteral("indexprofiles");
 
         ProfilesComboBox->clear();
-        ListingProfiles = true;
         const QStringList names = IndexProfile::listNames(ProfileDir);
-        ListingProfiles = false;
         ProfilesComboBox->addItems(names);
 
         FillFileTypes();
@@ -369,7 +366,6 @@ void TmetaIdxForm::FormCreate()
         loadTips(p1Memo, ProgramFolder() + QStringLiteral("qhione.txt"));
         loadTips(p2Memo, ProgramFolder() + QStringLiteral("qhitwo.txt"));
     } catch (const std::exception &e) {
-        ListingProfiles = false;
         appMessages().error(QString::fromStdString(e.what()));
     }
 }
@@ -655,8 +651,7 @@ void TmetaIdxForm::metaFileGrepFound(const QList<FoundFile> &batch)
 
 void TmetaIdxForm::metaFileGrepFinished()
 {
-    if (!ListingProfiles)
-        QCoreApplication::postEvent(this, new ListBuildCompleteEvent(m_run));
+    QCoreApplication::postEvent(this, new ListBuildCompleteEvent(m_run));
 }
 
 void TmetaIdxForm::metaFileGrepCancel()

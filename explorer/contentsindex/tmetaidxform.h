@@ -82,7 +82,6 @@ public:
     IndexReadReport lastRead;
 
     static bool MultiPageMode;
-    static bool ListingProfiles;
 
     QString DescriptionTag() const { return tags.DescriptionTag; }
     QString ClassificationTag() const { return tags.ClassificationTag; }

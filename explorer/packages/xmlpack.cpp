@@ -327,6 +327,10 @@ bool DecodePackagedFile(const QString &encodedFile, const QString &destinationFi
         if (!encoded.open(QIODevice::ReadOnly)) {
             errorCode = -100;
             message = QStringLiteral("Cannot open %1: %2").arg(encodedFile, encoded.errorString());
+        } else if (isWriteProtected(destinationFile) || isWriteProtected(folder)) {
+            // The rule of every save of the suite: a read-only file stays, also for root.
+            errorCode = -100;
+            message = QStringLiteral("Cannot create %1: it is read-only").arg(destinationFile);
         } else if (!target.open(QIODevice::WriteOnly)) {
             errorCode = -100;
             message = QStringLiteral("Cannot create %1: %2").arg(destinationFile, target.errorString());

@@ -26,9 +26,7 @@ QString flag(bool on)
 std::optional<QString> readText(SettingsStore &store, const QString &key, const QString &name, SettingsValues &values)
 {
     try {
-        if (store.valueType(key, name) == SettingsStore::Type::Integer)
-            return QString::number(*store.readInteger(key, name));
-        return store.readString(key, name);
+        return store.readText(key, name);
     } catch (const SettingsError &e) {
         values.unreadable.insert(name.toLower());
         values.readErrors << e.text();

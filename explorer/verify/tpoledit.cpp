@@ -122,17 +122,17 @@ void Tpoledit::getdefaults()
         SettingsStore &store = appSettings();
         RegistryKey key(store, RuleBase::keyPath);
         store.createKey(RuleBase::keyPath);
-        if (const std::optional<QString> autosize = key.readString(QStringLiteral("autosize"))) {
+        if (const std::optional<QString> autosize = key.readText(QStringLiteral("autosize"))) {
             CheckBox2->setChecked(*autosize == One);
             CheckBox2Click();
         }
-        CheckBox3->setChecked(key.readString(QStringLiteral("multiline")).value_or(QString()) == One);
+        CheckBox3->setChecked(key.readText(QStringLiteral("multiline")).value_or(QString()) == One);
         CheckBox3Click();
         if (CheckBox3->isChecked())
             grid1->setDefaultRowHeight(28);
-        CheckBox4->setChecked(key.readString(QStringLiteral("pname")).value_or(QString()) == One);
+        CheckBox4->setChecked(key.readText(QStringLiteral("pname")).value_or(QString()) == One);
         CheckBox4Click();
-        if (const std::optional<QString> schema = key.readString(QStringLiteral("schema"))) {
+        if (const std::optional<QString> schema = key.readText(QStringLiteral("schema"))) {
             scname->setEditText(*schema);
             loadRuleBase(*schema);
         }
