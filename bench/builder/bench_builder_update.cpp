@@ -5,7 +5,8 @@
 //    file beside the document, fsync, rename over the document;
 //  - cp + fsync: read the bytes, write them to a new file, fsync;
 // and the ratios (goal: pass / save pattern at most 1.2), in wall time and in CPU time (user +
-// system: the disk's own waits left out). Each is the best of three rounds.
+// system: the disk's own waits left out). Each is the best of six rounds, in
+// which each of the three goes first twice.
 #include "explorer/builder/batchupdate.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int Documents = 1000;
+constexpr int Rounds = 6;
 
 QStringList copyDocuments(const QTemporaryDir &dir)
 {
@@ -98,10 +100,9 @@ int main()
         copies << QFile::encodeName(copyDir.filePath(QStringLiteral("%1.copy").arg(i)));
     const QList<BuilderRow> rows {{QStringLiteral("Project"), QStringLiteral("Apollo")},
                                   {QStringLiteral("Ratio"), QStringLiteral("7")}};
-    // The three take turns, so that the state of the disk and of the file system weighs on each alike.
     Cost pass, save, copy;
     int failed = 0;
-    for (int round = 0; round < 3; ++round) {
+    const auto runPass = [&](int round) {
         pass.measure([&] {
             BuilderFields fields; // new values each round, so that every document changes
             fields.title = QStringLiteral("Benchmark title %1").arg(round);
@@ -116,6 +117,8 @@ int main()
             if (report.updated.size() != Documents)
                 ++failed;
         });
+    };
+    const auto runSave = [&](int) {
         save.measure([&] {
             for (const QByteArray &path : native) {
                 const QByteArray temporary = path.left(path.lastIndexOf('/') + 1) + ".bench.tmp";
@@ -124,14 +127,24 @@ int main()
                     std::perror("rename");
             }
         });
-        // The copies go to a folder of their own: removing them must not weigh on the file
-        // system's choice of new inodes beside the documents.
+    };
+    // The copies go to a folder of their own: removing them must not weigh on the file
+    // system's choice of new inodes beside the documents.
+    const auto runCopy = [&](int) {
         copy.measure([&] {
             for (int i = 0; i < Documents; ++i)
                 writeSynced(copies.at(i), readBytes(native.at(i)));
         });
         for (const QByteArray &path : copies)
             ::unlink(path.constData());
+    };
+    // The three take turns and each goes first as often as the others: every file replaced
+    // leaves a freed inode that the file system passes over when it makes the next files for
+    // a while (ext4 without a journal does), so whichever runs after the others pays more.
+    const std::function<void(int)> phases[] = {runPass, runSave, runCopy};
+    for (int round = 0; round < Rounds; ++round) {
+        for (int k = 0; k < 3; ++k)
+            phases[(round + k) % 3](round);
     }
     std::printf("%d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures; per document, wall (CPU):\n",
                 Documents);
