@@ -148,6 +148,21 @@ QByteArray &reusedBuffer(qsizetype size)
     return buffer;
 }
 
+// Writes all of `bytes` at the current offset of `fd`; false with errno set when it cannot.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 // The whole file behind `fd`, read back; false when it cannot be read.
 bool readBack(int fd, QByteArray &bytes)
 {
@@ -277,6 +292,10 @@ CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QByteArray
 
 QByteArray CompoundFile::rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
 {
+    if (std::optional<QByteArray> patched = original.patched(streams)) {
+        checkWritten(original, *patched, streams);
+        return *patched;
+    }
     GPtr<GsfOutput> sink(gsf_output_memory_new());
     writeContainer(original, streams, sink.get());
     const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
@@ -331,7 +350,10 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
         (void)!::fchown(fd, st.st_uid, st.st_gid);
     if (commitHook())
         commitHook()(QFile::decodeName(temporary.path()));
-    {
+    if (const std::optional<QByteArray> patched = read.container.patched(streams)) {
+        if (!writeAll(fd, *patched))
+            writeFailed(path, errno ? errno : EIO);
+    } else {
         // libgsf writes sector by sector: a large buffer makes that a few big writes. The
         // stream has a descriptor of its own, so that closing it keeps the temporary's lock.
         thread_local std::unique_ptr<char[]> buffer(new char[256 * 1024]);

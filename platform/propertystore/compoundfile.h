@@ -1,9 +1,11 @@
 #pragma once
 // A document file as read, and the writing of a new one. Reading is our own: one read of the
 // file's bytes, checked whole by OleContainer, the property streams taken from those bytes.
-// Writing is libgsf's: a new compound file that copies every stream and storage (with its class
-// id) unchanged but the property streams, checked against the document before it replaces it
-// (temporary file, fsync, rename, the file's permissions kept). No GLib type is visible here.
+// Writing puts the new property streams over the file's own sectors where they exist
+// (OleContainer::patched), otherwise libgsf writes a new compound file that copies every stream
+// and storage (with its class id) unchanged; either is checked against the document before it
+// replaces it (temporary file, fsync, rename, the file's permissions kept). No GLib type is
+// visible here.
 #include "olecontainer.h"
 
 #include <QByteArray>

@@ -168,6 +168,9 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
     if (miniFatCount > 0 && firstMiniFat != kEndOfChain)
         miniFatSectors = sectors.walk(firstMiniFat, 1, "mini FAT chain");
     c.m_miniFat.resize(miniFatSectors.size() * perSector);
+    c.m_fatSectors = std::move(fatSectors);
+    c.m_difatSectors = std::move(difatSectors);
+    c.m_dirSectors = dirSectors;
     for (size_t i = 0; i < miniFatSectors.size(); ++i) {
         if (miniFatSectors[i] >= wholeSectors)
             damaged("mini FAT past the end of the file");
@@ -302,6 +305,7 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
     // Mini sectors in use must lie inside the mini stream's chain.
     if (miniSize > 0 && (c.m_miniStreamSectors.size() << c.m_sectorShift) < miniSize)
         damaged("mini stream");
+    c.m_miniFatSectors = std::move(miniFatSectors);
     return c;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QAnyStringView>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,14 @@ public:
     // nothing more.
     bool sameContentExcept(const OleContainer &written, const std::map<QByteArray, QByteArray> &replaced) const;
 
+    // The file's bytes with the named root streams, which must all exist, holding new bytes:
+    // each is written over its own sectors, or free and new ones where it grows, and every
+    // other byte stays where it was; sectors it no longer uses are zeroed, so that no old
+    // value stays behind. Empty when the change needs more than that (a stream to add, an
+    // empty stream, a FAT grown beyond the header's 109 sectors): a new container is written
+    // then. The result is for sameContentExcept to check, as any written file.
+    std::optional<QByteArray> patched(const std::map<QByteArray, QByteArray> &streams) const;
+
 private:
     bool sameStorage(const Entry &mine, const OleContainer &other, const Entry &theirs, int depth) const;
     bool sameStream(const Entry &mine, const OleContainer &other, const Entry &theirs) const;
@@ -53,5 +62,9 @@ private:
     std::vector<quint32> m_fat;
     std::vector<quint32> m_miniFat;
     std::vector<quint32> m_miniStreamSectors; // the root's chain
+    std::vector<quint32> m_fatSectors;
+    std::vector<quint32> m_difatSectors;
+    std::vector<quint32> m_miniFatSectors;
+    std::vector<quint32> m_dirSectors;
     std::vector<Entry> m_entries;             // by directory number; unreachable ones stay Empty
 };

@@ -64,10 +64,10 @@ std::map<QString, OleNode> readOleTree(const QString &path)
     return tree;
 }
 
-void writeOleTree(const QString &path, const std::map<QString, OleNode> &tree)
+void writeOleTree(const QString &path, const std::map<QString, OleNode> &tree, int sectorSize)
 {
     GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr);
-    GsfOutfile *root = gsf_outfile_msole_new(sink);
+    GsfOutfile *root = gsf_outfile_msole_new_full(sink, guint(sectorSize), 64);
     g_object_unref(sink);
     std::map<QString, GsfOutfile *> dirs{{QString(), root}};
     if (tree.count(QString()))

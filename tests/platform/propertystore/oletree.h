@@ -13,5 +13,6 @@ struct OleNode {
 
 // Keys are paths like "ObjectPool/_123/\001CompObj"; "" is the root storage. Throws on failure.
 std::map<QString, OleNode> readOleTree(const QString &path);
-// Writes a compound file holding the given tree (classes ids kept); for deriving test documents.
-void writeOleTree(const QString &path, const std::map<QString, OleNode> &tree);
+// Writes a compound file holding the given tree (classes ids kept), with sectors of 512 or
+// 4096 bytes; for deriving test documents.
+void writeOleTree(const QString &path, const std::map<QString, OleNode> &tree, int sectorSize = 512);

@@ -1,0 +1,285 @@
+// Rewriting a few root streams of a parsed compound file over its own bytes: the cheap way to
+// save a document whose property streams changed, without laying the whole file out anew.
+#include "olecontainer.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr quint32 kFree = 0xFFFFFFFFu;
+constexpr quint32 kEndOfChain = 0xFFFFFFFEu;
+constexpr quint32 kFatSector = 0xFFFFFFFDu;
+constexpr int kEntrySize = 128;
+constexpr int kMiniSize = 64;
+constexpr int kHeaderDifatSlots = 109;
+
+struct Refused {}; // the change needs a new container
+
+class Patch {
+public:
+    Patch(QByteArray &image, quint32 sectorShift, std::vector<quint32> fatSectors,
+          std::vector<quint32> miniFatSectors, std::vector<quint32> miniStreamSectors,
+          const std::vector<quint32> &dirSectors, const std::vector<quint32> &difatSectors)
+        : m_image(image), m_shift(sectorShift), m_ss(quint64(1) << sectorShift), m_perSector(quint32(m_ss / 4)),
+          m_fatSectors(std::move(fatSectors)), m_miniFatSectors(std::move(miniFatSectors)),
+          m_miniStream(std::move(miniStreamSectors)), m_dirSectors(dirSectors), m_hasDifatSectors(!difatSectors.empty())
+    {
+        // Whole sectors only: a last sector cut short by its writer is filled out.
+        const quint64 tail = quint64(m_image.size()) % m_ss;
+        if (tail)
+            m_image.append(qsizetype(m_ss - tail), '\0');
+        m_sectorCount = quint32(quint64(m_image.size()) / m_ss - 1);
+        m_used.assign(m_sectorCount, false);
+        using List = const std::vector<quint32> *;
+        for (List list : {List(&m_fatSectors), &difatSectors, List(&m_miniFatSectors), List(&m_miniStream), &m_dirSectors})
+            markUsed(*list);
+        m_miniCount = quint32((rootSize() + kMiniSize - 1) / kMiniSize);
+        m_miniUsed.assign(m_miniCount, false);
+    }
+
+    void markUsed(const std::vector<quint32> &sectors)
+    {
+        for (quint32 s : sectors) {
+            if (s < m_used.size())
+                m_used[s] = true;
+        }
+    }
+    void markMiniUsed(const std::vector<quint32> &minis)
+    {
+        for (quint32 m : minis) {
+            if (m < m_miniUsed.size())
+                m_miniUsed[m] = true;
+        }
+    }
+
+    // The chain of a stream's sectors, in the FAT or the mini FAT.
+    std::vector<quint32> chain(quint32 start, quint64 size, bool mini) const
+    {
+        std::vector<quint32> out;
+        const quint64 count = mini ? (size + kMiniSize - 1) / kMiniSize : (size + m_ss - 1) >> m_shift;
+        out.reserve(size_t(count));
+        for (quint32 s = start; out.size() < count; s = mini ? miniFat(s) : fat(s))
+            out.push_back(s);
+        return out;
+    }
+
+    // Writes `bytes` as the stream of directory entry `entry`, whose old sectors are given back first.
+    void replace(int entry, quint64 oldSize, quint32 oldStart, quint64 cutoff, const QByteArray &bytes)
+    {
+        const bool wasMini = oldSize < cutoff;
+        for (quint32 s : chain(oldStart, oldSize, wasMini)) {
+            if (wasMini) {
+                setMiniFat(s, kFree);
+                m_miniUsed[s] = false;
+                std::memset(miniAt(s), 0, kMiniSize);
+            } else {
+                setFat(s, kFree);
+                m_used[s] = false;
+                std::memset(sectorAt(s), 0, size_t(m_ss));
+            }
+        }
+        m_freeHint = 0; // what was just given back comes first
+        m_miniHint = 0;
+        const quint64 size = quint64(bytes.size());
+        const bool mini = size < cutoff;
+        const quint64 unit = mini ? kMiniSize : m_ss;
+        const quint64 count = (size + unit - 1) / unit;
+        std::vector<quint32> sectors;
+        sectors.reserve(size_t(count));
+        for (quint64 k = 0; k < count; ++k)
+            sectors.push_back(mini ? allocateMini() : allocate());
+        for (size_t k = 0; k < sectors.size(); ++k) {
+            const quint32 next = k + 1 < sectors.size() ? sectors[k + 1] : kEndOfChain;
+            const quint64 from = k * unit;
+            const quint64 n = std::min<quint64>(unit, size - from);
+            char *at = mini ? miniAt(sectors[k]) : sectorAt(sectors[k]);
+            std::memcpy(at, bytes.constData() + from, size_t(n));
+            std::memset(at + n, 0, size_t(unit - n));
+            mini ? setMiniFat(sectors[k], next) : setFat(sectors[k], next);
+        }
+        char *e = entryAt(entry);
+        qToLittleEndian<quint32>(sectors.empty() ? kEndOfChain : sectors.front(), e + 116);
+        writeSize(e, size);
+    }
+
+private:
+    char *sectorAt(quint32 s) { return m_image.data() + (quint64(s) + 1) * m_ss; }
+    char *entryAt(int i)
+    {
+        const quint32 perSector = quint32(m_ss / kEntrySize);
+        return sectorAt(m_dirSectors[size_t(quint32(i) / perSector)]) + (quint32(i) % perSector) * kEntrySize;
+    }
+    char *miniAt(quint32 m)
+    {
+        const quint64 offset = quint64(m) * kMiniSize;
+        return sectorAt(m_miniStream[size_t(offset >> m_shift)]) + (offset & (m_ss - 1));
+    }
+    char *header() { return m_image.data(); }
+    quint64 rootSize()
+    {
+        const char *e = entryAt(0);
+        return m_shift == 9 ? qFromLittleEndian<quint32>(e + 120) : qFromLittleEndian<quint64>(e + 120);
+    }
+    void writeSize(char *e, quint64 size)
+    {
+        // Version 3 keeps the high half zero.
+        qToLittleEndian<quint64>(size, e + 120);
+    }
+
+    quint32 fat(quint32 s) const
+    {
+        return qFromLittleEndian<quint32>(m_image.constData() + (quint64(m_fatSectors[s / m_perSector]) + 1) * m_ss
+                                          + (s % m_perSector) * 4);
+    }
+    void setFat(quint32 s, quint32 value)
+    {
+        qToLittleEndian<quint32>(value, sectorAt(m_fatSectors[s / m_perSector]) + (s % m_perSector) * 4);
+    }
+    quint32 miniFat(quint32 m) const
+    {
+        return qFromLittleEndian<quint32>(m_image.constData()
+                                          + (quint64(m_miniFatSectors[m / m_perSector]) + 1) * m_ss
+                                          + (m % m_perSector) * 4);
+    }
+    void setMiniFat(quint32 m, quint32 value)
+    {
+        qToLittleEndian<quint32>(value, sectorAt(m_miniFatSectors[m / m_perSector]) + (m % m_perSector) * 4);
+    }
+    quint64 fatEntries() const { return quint64(m_fatSectors.size()) * m_perSector; }
+
+    // A sector for a chain: the first one free in the FAT and used by nothing, else a new one
+    // at the end of the file.
+    quint32 allocate()
+    {
+        for (; m_freeHint < m_sectorCount && m_freeHint < fatEntries(); ++m_freeHint) {
+            if (!m_used[m_freeHint] && fat(m_freeHint) == kFree) {
+                m_used[m_freeHint] = true;
+                return m_freeHint++;
+            }
+        }
+        for (;;) {
+            const quint32 s = append();
+            if (s < fatEntries()) {
+                setFat(s, kEndOfChain);
+                m_used[s] = true;
+                return s;
+            }
+            // The FAT is full: the new sector becomes a FAT sector that lists itself.
+            if (s != fatEntries() || m_fatSectors.size() >= kHeaderDifatSlots || m_hasDifatSectors)
+                throw Refused();
+            std::memset(sectorAt(s), 0xFF, size_t(m_ss));
+            qToLittleEndian<quint32>(s, header() + 0x4C + 4 * m_fatSectors.size());
+            m_fatSectors.push_back(s);
+            qToLittleEndian<quint32>(quint32(m_fatSectors.size()), header() + 0x2C);
+            setFat(s, kFatSector);
+            m_used[s] = true;
+        }
+    }
+    quint32 append()
+    {
+        if (m_sectorCount >= 0xFFFFFFF0u)
+            throw Refused();
+        m_image.append(qsizetype(m_ss), '\0');
+        m_used.push_back(false);
+        return m_sectorCount++;
+    }
+
+    // A mini sector: the first one free and used by nothing, else a new one at the end of
+    // the mini stream, which grows by a sector where it must, and the mini FAT with it.
+    quint32 allocateMini()
+    {
+        const quint64 miniEntries = quint64(m_miniFatSectors.size()) * m_perSector;
+        for (; m_miniHint < m_miniCount && m_miniHint < miniEntries; ++m_miniHint) {
+            if (!m_miniUsed[m_miniHint] && miniFat(m_miniHint) == kFree) {
+                m_miniUsed[m_miniHint] = true;
+                return m_miniHint++;
+            }
+        }
+        const quint32 m = m_miniCount;
+        if (m >= miniEntries)
+            growMiniFat();
+        if ((quint64(m) + 1) * kMiniSize > quint64(m_miniStream.size()) * m_ss)
+            growMiniStream();
+        ++m_miniCount;
+        m_miniUsed.push_back(true);
+        qToLittleEndian<quint64>(quint64(m_miniCount) * kMiniSize, entryAt(0) + 120);
+        std::memset(miniAt(m), 0, kMiniSize);
+        setMiniFat(m, kEndOfChain);
+        return m;
+    }
+    void growMiniFat()
+    {
+        const quint32 s = allocate();
+        std::memset(sectorAt(s), 0xFF, size_t(m_ss));
+        setFat(s, kEndOfChain);
+        if (m_miniFatSectors.empty())
+            qToLittleEndian<quint32>(s, header() + 0x3C);
+        else
+            setFat(m_miniFatSectors.back(), s);
+        m_miniFatSectors.push_back(s);
+        qToLittleEndian<quint32>(quint32(m_miniFatSectors.size()), header() + 0x40);
+    }
+    void growMiniStream()
+    {
+        const quint32 s = allocate();
+        std::memset(sectorAt(s), 0, size_t(m_ss));
+        setFat(s, kEndOfChain);
+        if (m_miniStream.empty())
+            qToLittleEndian<quint32>(s, entryAt(0) + 116);
+        else
+            setFat(m_miniStream.back(), s);
+        m_miniStream.push_back(s);
+    }
+
+    QByteArray &m_image;
+    const quint32 m_shift;
+    const quint64 m_ss;
+    const quint32 m_perSector;
+    std::vector<quint32> m_fatSectors;
+    std::vector<quint32> m_miniFatSectors;
+    std::vector<quint32> m_miniStream;
+    const std::vector<quint32> &m_dirSectors;
+    const bool m_hasDifatSectors;
+    quint32 m_sectorCount = 0;
+    std::vector<bool> m_used;
+    quint32 m_miniCount = 0;
+    std::vector<bool> m_miniUsed;
+    quint32 m_freeHint = 0;
+    quint32 m_miniHint = 0;
+};
+
+} // namespace
+
+std::optional<QByteArray> OleContainer::patched(const std::map<QByteArray, QByteArray> &streams) const
+{
+    std::vector<std::pair<int, const QByteArray *>> targets;
+    for (const auto &[name, bytes] : streams) {
+        const int i = child(root(), QLatin1String(name));
+        if (i < 0 || entry(i).kind != Stream || bytes.isEmpty())
+            return std::nullopt;
+        targets.emplace_back(i, &bytes);
+    }
+    QByteArray image = m_bytes;
+    image.detach();
+    try {
+        Patch patch(image, m_sectorShift, m_fatSectors, m_miniFatSectors, m_miniStreamSectors, m_dirSectors,
+                    m_difatSectors);
+        // Every stream's sectors are taken before any is given back or handed out.
+        for (const Entry &e : m_entries) {
+            if (e.kind != Stream || e.size == 0)
+                continue;
+            const bool mini = e.size < m_miniCutoff;
+            const auto sectors = patch.chain(e.start, e.size, mini);
+            mini ? patch.markMiniUsed(sectors) : patch.markUsed(sectors);
+        }
+        for (const auto &[i, bytes] : targets) {
+            const Entry &e = entry(i);
+            patch.replace(i, e.size, e.start, m_miniCutoff, *bytes);
+        }
+    } catch (const Refused &) {
+        return std::nullopt;
+    }
+    return image;
+}
