@@ -49,9 +49,9 @@ void exercise(OleDocument &doc, const OleContainer *container = nullptr)
     if (container && !streams.empty()) {
         // The streams put over the container's own sectors: the result must parse and hold
         // everything else unchanged.
-        if (const std::optional<QByteArray> patched = container->patched(streams)) {
+        if (QByteArray patched; container->patched(streams, patched)) {
             try {
-                if (!container->sameContentExcept(OleContainer::parse(*patched, QStringLiteral("patched")), streams))
+                if (!container->sameContentExcept(OleContainer::parse(patched, QStringLiteral("patched")), streams))
                     std::abort();
             } catch (const PropertyError &e) {
                 std::fprintf(stderr, "patched container does not parse: %s\n", e.what());

@@ -136,10 +136,13 @@ void checkWritten(const OleContainer &original, const QByteArray &bytes, const s
 }
 
 // A buffer of `size` bytes kept for the next commit once nobody holds it: a new large buffer
-// per document makes the allocator hand memory back and fault it in again.
-QByteArray &reusedBuffer(qsizetype size)
+// per document makes the allocator hand memory back and fault it in again. Two slots: the
+// file to write and the file read back.
+enum BufferSlot { ToWrite, ReadBack };
+QByteArray &reusedBuffer(BufferSlot slot, qsizetype size)
 {
-    thread_local QByteArray buffer;
+    thread_local QByteArray buffers[2];
+    QByteArray &buffer = buffers[slot];
     if (!buffer.isNull() && !buffer.isDetached())
         buffer = QByteArray();
     if (buffer.capacity() < size || size > 64 * 1024 * 1024)
@@ -292,9 +295,10 @@ CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QByteArray
 
 QByteArray CompoundFile::rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
 {
-    if (std::optional<QByteArray> patched = original.patched(streams)) {
-        checkWritten(original, *patched, streams);
-        return *patched;
+    QByteArray patched;
+    if (original.patched(streams, patched)) {
+        checkWritten(original, patched, streams);
+        return patched;
     }
     GPtr<GsfOutput> sink(gsf_output_memory_new());
     writeContainer(original, streams, sink.get());
@@ -350,8 +354,9 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
         (void)!::fchown(fd, st.st_uid, st.st_gid);
     if (commitHook())
         commitHook()(QFile::decodeName(temporary.path()));
-    if (const std::optional<QByteArray> patched = read.container.patched(streams)) {
-        if (!writeAll(fd, *patched))
+    if (QByteArray &patched = reusedBuffer(ToWrite, read.container.bytes().size());
+        read.container.patched(streams, patched)) {
+        if (!writeAll(fd, patched))
             writeFailed(path, errno ? errno : EIO);
     } else {
         // libgsf writes sector by sector: a large buffer makes that a few big writes. The
@@ -377,7 +382,7 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         writeFailed(path, errno);
-    QByteArray &written = reusedBuffer(qsizetype(now.st_size));
+    QByteArray &written = reusedBuffer(ReadBack, qsizetype(now.st_size));
     if (!readBack(fd, written))
         throw PropertyError(QStringLiteral("The temporary copy of %1 cannot be read back; the document was not changed.").arg(path));
     checkWritten(read.container, written, streams);

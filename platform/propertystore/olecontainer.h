@@ -7,7 +7,6 @@
 #include <QString>
 #include <QAnyStringView>
 #include <map>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,13 +43,14 @@ public:
     // nothing more.
     bool sameContentExcept(const OleContainer &written, const std::map<QByteArray, QByteArray> &replaced) const;
 
-    // The file's bytes with the named root streams, which must all exist, holding new bytes:
-    // each is written over its own sectors, or free and new ones where it grows, and every
-    // other byte stays where it was; sectors it no longer uses are zeroed, so that no old
-    // value stays behind. Empty when the change needs more than that (a stream to add, an
-    // empty stream, a FAT grown beyond the header's 109 sectors): a new container is written
-    // then. The result is for sameContentExcept to check, as any written file.
-    std::optional<QByteArray> patched(const std::map<QByteArray, QByteArray> &streams) const;
+    // Puts into `image` the file's bytes with the named root streams, which must all exist,
+    // holding new bytes: each is written over its own sectors, or free and new ones where it
+    // grows, and every other byte stays where it was; sectors it no longer uses are zeroed, so
+    // that no old value stays behind. False when the change needs more than that (a stream to
+    // add, an empty stream, a FAT grown beyond the header's 109 sectors): a new container is
+    // written then. `image` keeps its capacity, so that a caller can reuse one buffer. The
+    // result is for sameContentExcept to check, as any written file.
+    bool patched(const std::map<QByteArray, QByteArray> &streams, QByteArray &image) const;
 
 private:
     bool sameStorage(const Entry &mine, const OleContainer &other, const Entry &theirs, int depth) const;

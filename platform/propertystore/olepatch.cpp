@@ -252,17 +252,17 @@ private:
 
 } // namespace
 
-std::optional<QByteArray> OleContainer::patched(const std::map<QByteArray, QByteArray> &streams) const
+bool OleContainer::patched(const std::map<QByteArray, QByteArray> &streams, QByteArray &image) const
 {
     std::vector<std::pair<int, const QByteArray *>> targets;
     for (const auto &[name, bytes] : streams) {
         const int i = child(root(), QLatin1String(name));
         if (i < 0 || entry(i).kind != Stream || bytes.isEmpty())
-            return std::nullopt;
+            return false;
         targets.emplace_back(i, &bytes);
     }
-    QByteArray image = m_bytes;
-    image.detach();
+    image.resize(m_bytes.size());
+    std::memcpy(image.data(), m_bytes.constData(), size_t(m_bytes.size()));
     try {
         Patch patch(image, m_sectorShift, m_fatSectors, m_miniFatSectors, m_miniStreamSectors, m_dirSectors,
                     m_difatSectors);
@@ -279,7 +279,7 @@ std::optional<QByteArray> OleContainer::patched(const std::map<QByteArray, QByte
             patch.replace(i, e.size, e.start, m_miniCutoff, *bytes);
         }
     } catch (const Refused &) {
-        return std::nullopt;
+        return false;
     }
-    return image;
+    return true;
 }

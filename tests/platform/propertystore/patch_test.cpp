@@ -87,19 +87,19 @@ QByteArray patchAndCheck(const QTemporaryDir &dir, const QByteArray &bytes, cons
 {
     SCOPED_TRACE(what);
     const OleContainer original = OleContainer::parse(bytes, QStringLiteral("original"));
-    const std::optional<QByteArray> patched = original.patched(streams);
-    if (!patched) {
+    QByteArray patched;
+    if (!original.patched(streams, patched)) {
         ADD_FAILURE() << "not patched";
         return bytes;
     }
-    EXPECT_EQ(treeOf(dir, *patched), withStreams(treeOf(dir, bytes), streams));
-    EXPECT_TRUE(fatSectorsMarked(*patched));
+    EXPECT_EQ(treeOf(dir, patched), withStreams(treeOf(dir, bytes), streams));
+    EXPECT_TRUE(fatSectorsMarked(patched));
     try {
-        EXPECT_TRUE(original.sameContentExcept(OleContainer::parse(*patched, QStringLiteral("patched")), streams));
+        EXPECT_TRUE(original.sameContentExcept(OleContainer::parse(patched, QStringLiteral("patched")), streams));
     } catch (const std::exception &e) {
         ADD_FAILURE() << e.what();
     }
-    return *patched;
+    return patched;
 }
 
 } // namespace
@@ -184,9 +184,10 @@ TEST(ContainerPatch, WhatNeedsANewContainerIsLeftToTheWriter)
     const QString without = dir.filePath(QStringLiteral("without.doc"));
     writeOleTree(without, tree);
     const OleContainer container = OleContainer::parse(fileBytes(without), QStringLiteral("without"));
-    EXPECT_FALSE(container.patched({{kDocumentSummary, pattern(200, 5)}})); // a stream to add
-    EXPECT_FALSE(container.patched({{kSummary, QByteArray()}}));             // an empty stream
-    EXPECT_FALSE(container.patched({{"WordDocument/x", pattern(10, 6)}}));   // no such root stream
+    QByteArray image;
+    EXPECT_FALSE(container.patched({{kDocumentSummary, pattern(200, 5)}}, image)); // a stream to add
+    EXPECT_FALSE(container.patched({{kSummary, QByteArray()}}, image));             // an empty stream
+    EXPECT_FALSE(container.patched({{"WordDocument/x", pattern(10, 6)}}, image));   // no such root stream
     // The writer adds it instead, and the result holds it.
     const QByteArray rebuilt = CompoundFile::rebuild(container, {{kDocumentSummary, pattern(200, 5)}});
     EXPECT_EQ(treeOf(dir, rebuilt), withStreams(tree, {{kDocumentSummary, pattern(200, 5)}}));
