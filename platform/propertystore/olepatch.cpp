@@ -36,6 +36,8 @@ public:
         for (List list : {List(&m_fatSectors), &difatSectors, List(&m_miniFatSectors), List(&m_miniStream), &m_dirSectors})
             markUsed(*list);
         m_miniCount = quint32((rootSize() + kMiniSize - 1) / kMiniSize);
+        // A last mini sector cut short by the mini stream's size is never handed out.
+        m_miniWhole = quint32(rootSize() / kMiniSize);
         m_miniUsed.assign(m_miniCount, false);
     }
 
@@ -191,7 +193,7 @@ private:
     quint32 allocateMini()
     {
         const quint64 miniEntries = quint64(m_miniFatSectors.size()) * m_perSector;
-        for (; m_miniHint < m_miniCount && m_miniHint < miniEntries; ++m_miniHint) {
+        for (; m_miniHint < m_miniWhole && m_miniHint < miniEntries; ++m_miniHint) {
             if (!m_miniUsed[m_miniHint] && miniFat(m_miniHint) == kFree) {
                 m_miniUsed[m_miniHint] = true;
                 return m_miniHint++;
@@ -202,7 +204,7 @@ private:
             growMiniFat();
         if ((quint64(m) + 1) * kMiniSize > quint64(m_miniStream.size()) * m_ss)
             growMiniStream();
-        ++m_miniCount;
+        m_miniWhole = ++m_miniCount;
         m_miniUsed.push_back(true);
         qToLittleEndian<quint64>(quint64(m_miniCount) * kMiniSize, entryAt(0) + 120);
         std::memset(miniAt(m), 0, kMiniSize);
@@ -244,7 +246,8 @@ private:
     const bool m_hasDifatSectors;
     quint32 m_sectorCount = 0;
     std::vector<bool> m_used;
-    quint32 m_miniCount = 0;
+    quint32 m_miniCount = 0; // mini sectors the mini stream's size reaches into
+    quint32 m_miniWhole = 0; // of them, those it holds whole
     std::vector<bool> m_miniUsed;
     quint32 m_freeHint = 0;
     quint32 m_miniHint = 0;
