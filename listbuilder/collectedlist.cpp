@@ -1,6 +1,8 @@
 #include "listbuilder/collectedlist.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ranges>
 #include <vector>
 
 CollectedList::CollectedList(QObject *parent)
@@ -29,115 +31,87 @@ bool CollectedList::lessThan(const QString &a, const QString &b)
 }
 
 namespace {
-// Rows of a merge: the case-folded key beside its path, so a sort folds each path once,
-// not on every compare.
-struct Keyed {
-    QStringView key;
-    QString path;
-    bool operator<(const Keyed &o) const { return before(key, path, o.key, o.path); }
-    // One pass over the keys; the exact text only breaks ties.
-    static bool before(QStringView k1, const QString &p1, QStringView k2, const QString &p2)
-    {
-        const int c = k1.compare(k2);
-        return c != 0 ? c < 0 : p1 < p2;
-    }
-};
-
-bool isAscii(QStringView text)
+// Display order without materialising keys: a case-folded compare that folds only where
+// the two texts differ. Raw units that are equal fold alike, so the long common prefixes of
+// paths are skipped four units at a time; a pair of surrogates (rare in names) is compared
+// by folding both texts whole, as lessThan does.
+int compareFoldedWhole(QStringView a, QStringView b)
 {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
+    const QString fa = a.toString().toCaseFolded(), fb = b.toString().toCaseFolded();
+    return QStringView(fa).compare(QStringView(fb));
 }
 
-// Folds every text into one buffer and returns the keys, in the order of `texts`, as views
-// into it. ASCII text is folded in place; anything else as QString::toCaseFolded does.
-std::vector<QStringView> foldInto(QString &buffer, const auto &texts)
+int compareFolded(QStringView a, QStringView b)
 {
-    qsizetype total = 0;
-    for (QStringView t : texts)
-        total += t.size();
-    buffer.reserve(total);
-    std::vector<qsizetype> ends;
-    ends.reserve(texts.size());
-    for (QStringView t : texts) {
-        if (isAscii(t)) {
-            const qsizetype at = buffer.size();
-            buffer.resize(at + t.size());
-            char16_t *out = reinterpret_cast<char16_t *>(buffer.data()) + at;
-            for (QChar c : t) {
-                const char16_t u = c.unicode();
-                *out++ = (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+    const char16_t *p = a.utf16(), *q = b.utf16();
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + 4 <= n) {
+            quint64 x, y;
+            std::memcpy(&x, p + i, 8);
+            std::memcpy(&y, q + i, 8);
+            if (x == y) {
+                i += 4;
+                continue;
             }
-        } else {
-            buffer.append(t.toString().toCaseFolded());
         }
-        ends.push_back(buffer.size());
+        const char16_t u = p[i], v = q[i];
+        ++i;
+        if (u == v)
+            continue;
+        if (u < 0x80 && v < 0x80) {
+            const char16_t fu = (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+            const char16_t fv = (v >= u'A' && v <= u'Z') ? char16_t(v + 32) : v;
+            if (fu != fv)
+                return fu < fv ? -1 : 1;
+            continue;
+        }
+        if (QChar::isSurrogate(u) || QChar::isSurrogate(v))
+            return compareFoldedWhole(a, b);
+        const char32_t fu = QChar::toCaseFolded(char32_t(u)), fv = QChar::toCaseFolded(char32_t(v));
+        if (fu > 0xFFFF || fv > 0xFFFF)
+            return compareFoldedWhole(a, b);
+        if (fu != fv)
+            return fu < fv ? -1 : 1;
     }
-    std::vector<QStringView> keys;
-    keys.reserve(ends.size());
-    qsizetype start = 0;
-    for (qsizetype end : ends) {
-        keys.emplace_back(buffer.constData() + start, end - start);
-        start = end;
-    }
-    return keys;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The order is total: texts that fold alike are ordered by their exact text.
+bool displayLess(const QString &a, const QString &b)
+{
+    const int c = compareFolded(a, b);
+    return c != 0 ? c < 0 : a < b;
 }
 } // namespace
 
 int CollectedList::AddItemsToListView(const QStringList &batch)
 {
-    QStringList fresh;
-    // Grown geometrically: an exact reserve per batch would rehash the whole table each time.
-    const qsizetype need = m_held.size() + batch.size();
-    if (need > m_held.capacity())
-        m_held.reserve(std::max(need, 2 * m_held.capacity()));
-    for (const QString &path : batch) {
-        int &held = m_held[path];
-        if (held)
-            continue;
-        held = 1;
-        fresh.append(path);
-    }
-    const int added = int(fresh.size());
-    mergeIn(std::move(fresh));
-    return added;
+    return mergeIn(batch, true);
 }
 
 void CollectedList::appendAll(const QStringList &entries)
 {
-    for (const QString &path : entries)
-        ++m_held[path];
-    mergeIn(entries);
+    mergeIn(entries, false);
 }
 
-void CollectedList::mergeIn(QStringList fresh)
+int CollectedList::mergeIn(const QStringList &fresh, bool skipHeld)
 {
     if (fresh.isEmpty())
-        return;
-    QString buffer;
-    const std::vector<QStringView> freshKeys = foldInto(buffer, fresh);
-    m_keyChars += buffer.size();
-    m_keyBuffers.push_back(std::move(buffer)); // moving the QString keeps its characters in place
-    std::vector<Keyed> sorted;
-    sorted.reserve(fresh.size());
-    for (qsizetype i = 0; i < fresh.size(); ++i)
-        sorted.push_back({freshKeys[size_t(i)], std::move(fresh[i])});
-    std::sort(sorted.begin(), sorted.end()); // the order is total: equal entries are the same text
+        return 0;
+    QStringList sorted = fresh;
+    std::sort(sorted.begin(), sorted.end(), displayLess);
+    // The list stays sorted, so a path it holds lies next to where the path would go: no
+    // table of what is held is needed (nor grown, nor walked at random).
+    if (skipHeld)
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
 
-    // Merged from the back into the list grown in place: rows before the first insertion
-    // point are not touched, so adding behind a large list costs what the batch costs.
-    const qsizetype added = qsizetype(fresh.size());
-    qsizetype held = m_paths.size();
-    // First of the first `end` held rows that `k` goes before (held rows go first on ties),
-    // `end` when none. Galloping from the end: a batch landing in a few places costs a few
-    // searches, not a compare per held row.
-    const auto insertionPoint = [&](qsizetype end, const Keyed &k) {
-        const auto goesBefore = [&](qsizetype i) {
-            return Keyed::before(k.key, k.path, m_keys[size_t(i)], m_paths.at(i));
-        };
+    // First of the first `end` held rows that `path` goes before (held rows go first on
+    // ties), `end` when none. Galloping from the end: a batch landing in a few places costs a
+    // few searches, not a compare per held row.
+    const auto insertionPoint = [&](qsizetype end, const QString &path) {
+        const auto goesBefore = [&](qsizetype i) { return displayLess(path, m_paths.at(i)); };
         qsizetype lo = 0, hi = end;
         for (qsizetype step = 1;; step *= 2) {
             const qsizetype probe = end - step;
@@ -158,53 +132,56 @@ void CollectedList::mergeIn(QStringList fresh)
         }
         return lo;
     };
+    // Where each new row goes, from the back; -1 for a path the list holds.
+    qsizetype held = m_paths.size();
+    std::vector<qsizetype> places(size_t(sorted.size()));
+    qsizetype added = 0;
+    for (qsizetype b = sorted.size(); b > 0; --b) {
+        const QString &path = sorted.at(b - 1);
+        const qsizetype to = insertionPoint(held, path);
+        held = to;
+        if (skipHeld && to > 0 && m_paths.at(to - 1) == path) {
+            places[size_t(b - 1)] = -1;
+            continue;
+        }
+        places[size_t(b - 1)] = to;
+        ++added;
+    }
+    if (added == 0)
+        return 0;
+
+    // Merged from the back into the list grown in place: rows before the first insertion
+    // point are not touched, so adding behind a large list costs what the batch costs.
     beginResetModel();
+    held = m_paths.size();
     m_paths.resize(held + added);
-    m_keys.resize(size_t(held + added));
     qsizetype out = held + added;
-    for (qsizetype b = added; b > 0; --b) {
-        Keyed &k = sorted[size_t(b - 1)];
-        const qsizetype to = insertionPoint(held, k);
+    for (qsizetype b = sorted.size(); b > 0; --b) {
+        const qsizetype to = places[size_t(b - 1)];
+        if (to < 0)
+            continue;
         if (to < held) {
             std::move_backward(m_paths.begin() + to, m_paths.begin() + held, m_paths.begin() + out);
-            std::copy_backward(m_keys.begin() + to, m_keys.begin() + held, m_keys.begin() + out);
             out -= held - to;
             held = to;
         }
         --out;
-        m_paths[out] = std::move(k.path);
-        m_keys[size_t(out)] = k.key;
+        m_paths[out] = std::move(sorted[b - 1]);
     }
-    compactKeys();
     endResetModel();
+    return int(added);
 }
 
-// Many small buffers, or buffers mostly of removed rows' keys, are folded into one again.
-void CollectedList::compactKeys()
+bool CollectedList::contains(const QString &path) const
 {
-    qsizetype live = 0;
-    for (QStringView k : m_keys)
-        live += k.size();
-    if (m_keyBuffers.size() <= 32 && m_keyChars <= 2 * live + 4096)
-        return;
-    QString buffer;
-    m_keys = foldInto(buffer, m_keys); // already folded: copied as they are
-    m_keyBuffers.clear();
-    m_keyChars = buffer.size();
-    m_keyBuffers.push_back(std::move(buffer));
+    const auto at = std::partition_point(m_paths.cbegin(), m_paths.cend(),
+                                         [&](const QString &held) { return displayLess(held, path); });
+    return at != m_paths.cend() && *at == path;
 }
 
 void CollectedList::sortPaths(QStringList &paths)
 {
-    QString buffer;
-    const std::vector<QStringView> keys = foldInto(buffer, paths);
-    std::vector<Keyed> k;
-    k.reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        k.push_back({keys[size_t(i)], std::move(paths[i])});
-    std::sort(k.begin(), k.end());
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        paths[i] = std::move(k[i].path);
+    std::sort(paths.begin(), paths.end(), displayLess);
 }
 
 void CollectedList::removeRowsAt(QList<int> rows)
@@ -214,25 +191,17 @@ void CollectedList::removeRowsAt(QList<int> rows)
     if (rows.isEmpty())
         return;
     QStringList kept;
-    std::vector<QStringView> keptKeys;
     kept.reserve(m_paths.size() - rows.size());
-    keptKeys.reserve(size_t(m_paths.size() - rows.size()));
     auto next = rows.cbegin();
     for (int i = 0; i < m_paths.size(); ++i) {
         if (next != rows.cend() && *next == i) {
             ++next;
-            auto it = m_held.find(m_paths.at(i));
-            if (it != m_held.end() && --it.value() <= 0)
-                m_held.erase(it);
             continue;
         }
         kept.append(m_paths.at(i));
-        keptKeys.push_back(m_keys[size_t(i)]);
     }
     beginResetModel();
     m_paths = std::move(kept);
-    m_keys = std::move(keptKeys);
-    compactKeys();
     endResetModel();
 }
 
@@ -240,9 +209,5 @@ void CollectedList::clear()
 {
     beginResetModel();
     m_paths.clear();
-    m_keys.clear();
-    m_keyBuffers.clear();
-    m_keyChars = 0;
-    m_held.clear();
     endResetModel();
 }

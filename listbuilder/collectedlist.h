@@ -1,12 +1,8 @@
 #pragma once
-// The collected list: full paths kept sorted, with a hash of what it holds so that
-// adding a large batch costs one sort and one merge, not a scan per path.
+// The collected list: full paths kept sorted, so that adding a large batch costs one sort
+// and one merge, not a scan per path, and a path held is found beside where it would go.
 #include <QAbstractListModel>
-#include <QHash>
 #include <QStringList>
-#include <QStringView>
-
-#include <vector>
 
 class CollectedList : public QAbstractListModel {
     Q_OBJECT
@@ -27,7 +23,7 @@ public:
 
     const QStringList &paths() const { return m_paths; }
     int count() const { return int(m_paths.size()); }
-    bool contains(const QString &path) const { return m_held.contains(path); }
+    bool contains(const QString &path) const;
 
     // Display order: without regard to case, ties broken by the exact text.
     static bool lessThan(const QString &a, const QString &b);
@@ -35,15 +31,9 @@ public:
     static void sortPaths(QStringList &paths);
 
 private:
-    void mergeIn(QStringList fresh);
-    void compactKeys();
+    // Merges `fresh` in; with `skipHeld`, paths already held or repeated are left out.
+    // Returns how many rows it added.
+    int mergeIn(const QStringList &fresh, bool skipHeld);
 
-    QStringList m_paths;
-    // m_paths case-folded, folded once when a path comes in. The keys live side by side in
-    // a few large buffers rather than one allocation each: a large list sorts and merges
-    // with far fewer cache misses.
-    std::vector<QStringView> m_keys;
-    std::vector<QString> m_keyBuffers; // never changed once made: m_keys point into them
-    qsizetype m_keyChars = 0;          // characters held in m_keyBuffers
-    QHash<QString, int> m_held;        // path -> how many entries hold it
+    QStringList m_paths; // in display order
 };

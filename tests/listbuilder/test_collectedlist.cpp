@@ -90,3 +90,35 @@ TEST(CollectedList, InterleavedBatchesEqualOneSort)
     list.appendAll(list.paths().mid(0, 3));
     EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), CollectedList::lessThan));
 }
+
+// Paths with letters whose case folds in every way (accented, Greek, German, Turkish, one
+// outside the BMP): the list's order must be lessThan's, and what it holds is found again.
+TEST(CollectedList, NonAsciiNamesSortAsTheirFoldedText)
+{
+    const QStringList letters{"a", "A", "z", "Z", "é", "É", "ß", "ẞ", "İ", "ı", "i", "I", "Σ", "σ", "ς",
+                              "Ǆ", "ǅ", "ǆ", QString::fromUcs4(U"\U00010400"), QString::fromUcs4(U"\U00010428"),
+                              "/", " ", ".", "0"};
+    std::mt19937 random(11);
+    QStringList paths;
+    for (int i = 0; i < 3000; ++i) {
+        QString p = QStringLiteral("/Docs/");
+        const int length = int(random() % 6) + 1;
+        for (int k = 0; k < length; ++k)
+            p += letters.at(int(random() % letters.size()));
+        paths << p;
+    }
+    QStringList expected = paths;
+    std::sort(expected.begin(), expected.end(), CollectedList::lessThan);
+    QStringList sorted = paths;
+    CollectedList::sortPaths(sorted);
+    EXPECT_EQ(sorted, expected);
+
+    CollectedList list;
+    list.AddItemsToListView(paths.mid(0, 1500));
+    list.AddItemsToListView(paths);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(list.paths(), expected);
+    for (const QString &p : paths.mid(0, 200))
+        EXPECT_TRUE(list.contains(p)) << p.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("/Docs/") + QString::fromUcs4(U"\U00010401")));
+}
