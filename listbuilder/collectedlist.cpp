@@ -1,5 +1,7 @@
 #include "listbuilder/collectedlist.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cstring>
 #include <ranges>
@@ -84,6 +86,113 @@ bool displayLess(const QString &a, const QString &b)
     const int c = compareFolded(a, b);
     return c != 0 ? c < 0 : a < b;
 }
+// The display order of a folder walk's paths, built folder by folder: each folder's files
+// are sorted by name alone, its subfolders by name, and the two merged, a subfolder standing
+// for all of its paths (they follow one another in the order, as "name/" would). A sort then
+// costs what a folder's names cost, however large the tree. False, with `paths` untouched,
+// when the paths are not such a walk (not absolute, a folder's files not together, two
+// subfolders whose names fold alike, whose paths interleave): a plain sort is needed then.
+bool sortByFolders(QStringList &paths)
+{
+    struct Folder {
+        QString key;                  // its name and "/", for ordering among its siblings
+        std::vector<int> folders;     // subfolders
+        std::vector<qsizetype> files; // its files, as indices into paths
+        bool hasFiles = false;
+    };
+    std::vector<Folder> folders(1); // [0] is "/"
+    QHash<QStringView, int> byPath;
+    byPath.insert(QStringView(), 0);
+    // The folder of a path ("" for the root), made with every folder above it.
+    const auto folderOf = [&](QStringView dir) -> int {
+        std::vector<QStringView> missing;
+        int at = -1;
+        for (QStringView d = dir;;) {
+            if (const auto it = byPath.constFind(d); it != byPath.cend()) {
+                at = it.value();
+                break;
+            }
+            missing.push_back(d);
+            d = d.left(d.lastIndexOf(u'/'));
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            const QStringView name = it->mid(it->lastIndexOf(u'/') + 1);
+            if (name.isEmpty())
+                return -1; // "//"
+            folders.push_back({name.toString() + u'/', {}, {}, false});
+            const int made = int(folders.size() - 1);
+            folders[size_t(at)].folders.push_back(made);
+            byPath.insert(*it, made);
+            at = made;
+        }
+        return at;
+    };
+    int current = -1;
+    QStringView currentDir;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QStringView p = paths.at(i);
+        const qsizetype slash = p.lastIndexOf(u'/');
+        if (!p.startsWith(u'/') || slash == p.size() - 1)
+            return false;
+        const QStringView dir = p.left(slash);
+        if (current < 0 || dir != currentDir) {
+            current = folderOf(dir);
+            if (current < 0 || folders[size_t(current)].hasFiles)
+                return false; // a folder's files apart
+            folders[size_t(current)].hasFiles = true;
+            currentDir = dir;
+        }
+        folders[size_t(current)].files.push_back(i);
+    }
+    const auto nameOf = [&](qsizetype i) {
+        const QString &p = paths.at(i);
+        return QStringView(p).mid(p.lastIndexOf(u'/') + 1);
+    };
+    for (Folder &f : folders) {
+        std::sort(f.files.begin(), f.files.end(), [&](qsizetype a, qsizetype b) {
+            const QStringView na = nameOf(a), nb = nameOf(b);
+            const int c = compareFolded(na, nb);
+            return c != 0 ? c < 0 : na < nb;
+        });
+        std::sort(f.folders.begin(), f.folders.end(),
+                  [&](int a, int b) { return compareFolded(folders[size_t(a)].key, folders[size_t(b)].key) < 0; });
+        for (size_t k = 1; k < f.folders.size(); ++k) {
+            if (compareFolded(folders[size_t(f.folders[k - 1])].key, folders[size_t(f.folders[k])].key) == 0)
+                return false;
+        }
+    }
+    // Each folder's files and subfolders merged, a subfolder's paths where it stands.
+    QStringList out;
+    out.reserve(paths.size());
+    struct Cursor {
+        int folder;
+        size_t file = 0, sub = 0;
+    };
+    std::vector<Cursor> stack{{0}};
+    while (!stack.empty()) {
+        Cursor &c = stack.back();
+        const Folder &f = folders[size_t(c.folder)];
+        const bool fileLeft = c.file < f.files.size(), subLeft = c.sub < f.folders.size();
+        if (!fileLeft && !subLeft) {
+            stack.pop_back();
+            continue;
+        }
+        if (fileLeft && (!subLeft || compareFolded(nameOf(f.files[c.file]), folders[size_t(f.folders[c.sub])].key) < 0)) {
+            out.append(std::move(paths[f.files[c.file++]])); // compared no more
+        } else {
+            const int sub = f.folders[c.sub++];
+            stack.push_back({sub}); // `c` is not used after this
+        }
+    }
+    paths = std::move(out);
+    return true;
+}
+
+void sortDisplay(QStringList &paths)
+{
+    if (!sortByFolders(paths))
+        std::sort(paths.begin(), paths.end(), displayLess);
+}
 } // namespace
 
 int CollectedList::AddItemsToListView(const QStringList &batch)
@@ -101,7 +210,7 @@ int CollectedList::mergeIn(const QStringList &fresh, bool skipHeld)
     if (fresh.isEmpty())
         return 0;
     QStringList sorted = fresh;
-    std::sort(sorted.begin(), sorted.end(), displayLess);
+    sortDisplay(sorted);
     // The list stays sorted, so a path it holds lies next to where the path would go: no
     // table of what is held is needed (nor grown, nor walked at random).
     if (skipHeld)
@@ -181,7 +290,7 @@ bool CollectedList::contains(const QString &path) const
 
 void CollectedList::sortPaths(QStringList &paths)
 {
-    std::sort(paths.begin(), paths.end(), displayLess);
+    sortDisplay(paths);
 }
 
 void CollectedList::removeRowsAt(QList<int> rows)

@@ -122,3 +122,47 @@ TEST(CollectedList, NonAsciiNamesSortAsTheirFoldedText)
         EXPECT_TRUE(list.contains(p)) << p.toStdString();
     EXPECT_FALSE(list.contains(QStringLiteral("/Docs/") + QString::fromUcs4(U"\U00010401")));
 }
+
+// Batches as a folder walk gives them, each folder's files together: files and subfolders
+// whose names sort around "/" (space, dot, digits), case variants, a folder holding only
+// folders, files in "/" itself; with sibling folders whose names fold alike or not. The order
+// must be lessThan's in every case.
+TEST(CollectedList, FolderWalksSortAsOneSortWould)
+{
+    const QStringList names{"a", "A", "a b", "a.doc", "a0", "a-1", "b", "B.doc", "é", "É.doc", "z", "sub", "Sub x"};
+    for (const bool alikeSiblings : {false, true}) {
+        std::mt19937 random(alikeSiblings ? 5 : 3);
+        // Folders as paths; a folder's subfolders take names no sibling folds alike unless asked.
+        QStringList folders{QString()};
+        for (int i = 0; folders.size() < 60 && i < 1000; ++i) {
+            const QString parent = folders.at(int(random() % folders.size()));
+            const QString name = names.at(int(random() % names.size()));
+            const QString folder = parent + u'/' + name;
+            bool clash = false;
+            for (const QString &f : folders)
+                clash = clash || (f.section(u'/', 0, -2) == parent && f.compare(folder, Qt::CaseInsensitive) == 0);
+            if (!clash || alikeSiblings)
+                folders.removeAll(folder), folders << folder;
+        }
+        std::shuffle(folders.begin(), folders.end(), random);
+        QStringList batch;
+        for (const QString &folder : folders) {
+            QStringList files;
+            for (const QString &n : names) {
+                if (random() % 2 && !folders.contains(folder + u'/' + n))
+                    files << folder + u'/' + n;
+            }
+            std::shuffle(files.begin(), files.end(), random);
+            batch += files;
+        }
+        QStringList expected = batch;
+        std::sort(expected.begin(), expected.end(), CollectedList::lessThan);
+        QStringList sorted = batch;
+        CollectedList::sortPaths(sorted);
+        EXPECT_EQ(sorted, expected) << (alikeSiblings ? "with" : "without") << " siblings that fold alike";
+        CollectedList list;
+        list.AddItemsToListView(batch.mid(0, batch.size() / 2));
+        EXPECT_EQ(list.AddItemsToListView(batch), batch.size() - batch.size() / 2);
+        EXPECT_EQ(list.paths(), expected);
+    }
+}
