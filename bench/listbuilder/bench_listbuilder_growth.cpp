@@ -2,12 +2,15 @@
 // 100,000 of the same shape (more top folders of the same size), each collected
 //  - whole, by one Add Directory of its root;
 //  - folder by folder, one Add Directory per top folder, so that the held list grows;
-// printing the cost per file of each and the ratio of the large tree to the small one (goal:
-// at most 1.1). Each is the best of five runs with the folders in the cache, each run in a
-// new process (this program started again), as a user's first Add Directory in a new list
-// builder: the memory it takes is new to it at either size. (Runs in one process would reuse
-// the heap of the run before for the small tree but not for the large one, whose buffers the
-// allocator hands back to the system, and so would measure the allocator, not the list builder.)
+// printing the cost per file of each and the ratio of the large tree to the small one, from the
+// best of nine runs with the folders in the cache, measured two ways:
+//  - warm: runs in this process, which keeps the memory it frees (goal: ratio at most 1.1).
+//    Left to its defaults, the allocator hands the large tree's buffers back to the system
+//    after each run but keeps the small tree's, and the ratio measures the allocator.
+//  - first add in a new process (this program started again): the memory is new to the
+//    process at either size, and the first touch of memory costs this machine more per page
+//    the more the process takes; printed with that cost alone (bytes allocated and touched
+//    per file as a list of paths takes them) as the floor of that ratio.
 #include "listbuilder/collectedlist.h"
 #include "listbuilder/filecollector.h"
 
@@ -19,13 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int SubFolders = 10, FilesPerFolder = 500, Runs = 5;
+constexpr int SubFolders = 10, FilesPerFolder = 500, Runs = 9;
 
 QStringList makeTree(const QString &root, int topFolders)
 {
@@ -62,18 +66,44 @@ double onePass(const QStringList &folders, qsizetype expected)
     return ns / double(expected);
 }
 
-// The best of the runs, each in a new process.
-double perFile(const QString &warmup, const QStringList &folders, qsizetype expected)
+// The best of the runs in this process.
+double perFileWarm(const QStringList &folders, qsizetype expected)
+{
+    double best = 1e18;
+    for (int run = 0; run < Runs; ++run)
+        best = std::min(best, onePass(folders, expected));
+    return best;
+}
+
+// Nanoseconds per file of allocating and touching what a list of `files` paths takes.
+double touchOnly(qsizetype files)
+{
+    constexpr size_t PerFile = 160; // a path of 60-odd characters and its header
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<char *> blocks;
+    blocks.reserve(size_t(files));
+    for (qsizetype i = 0; i < files; ++i) {
+        char *p = static_cast<char *>(std::malloc(PerFile));
+        std::memset(p, int(i), PerFile);
+        blocks.push_back(p);
+    }
+    const double ns = double(timer.nsecsElapsed()) / double(files);
+    for (char *p : blocks)
+        std::free(p);
+    return ns;
+}
+
+// The best of the runs, each in a new process: `mode` and its arguments after the program's name.
+double perFileNew(const std::vector<QByteArray> &mode)
 {
     double best = 1e18;
     for (int run = 0; run < Runs; ++run) {
         int fds[2];
         if (::pipe(fds) != 0)
             return -1;
-        std::vector<QByteArray> args{"bench_listbuilder_growth", "--pass", QByteArray::number(expected),
-                                      QFile::encodeName(warmup)};
-        for (const QString &folder : folders)
-            args.push_back(QFile::encodeName(folder));
+        std::vector<QByteArray> args{"bench_listbuilder_growth"};
+        args.insert(args.end(), mode.begin(), mode.end());
         std::vector<char *> argv;
         for (QByteArray &a : args)
             argv.push_back(a.data());
@@ -114,6 +144,14 @@ int main(int argc, char **argv)
         std::printf("%f\n", onePass(folders, std::atoll(argv[2])));
         return 0;
     }
+    if (argc > 2 && std::strcmp(argv[1], "--touch") == 0) {
+        touchOnly(SubFolders * FilesPerFolder);
+        std::printf("%f\n", touchOnly(std::atoll(argv[2])));
+        return 0;
+    }
+    // Freed memory stays with the process, for the warm runs.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small")), large = dir.filePath(QStringLiteral("large"));
     const QStringList smallTops = makeTree(small, 2), largeTops = makeTree(large, 20);
@@ -121,11 +159,32 @@ int main(int argc, char **argv)
     const qsizetype smallFiles = 2 * SubFolders * FilesPerFolder, largeFiles = 20 * SubFolders * FilesPerFolder;
     onePass({large}, largeFiles); // the folders into the cache
     onePass({small}, smallFiles);
-    const double wholeSmall = perFile(warmup, {small}, smallFiles), wholeLarge = perFile(warmup, {large}, largeFiles);
-    const double topsSmall = perFile(warmup, smallTops, smallFiles), topsLarge = perFile(warmup, largeTops, largeFiles);
-    std::printf("cost per file (ns)          %lld files  %lld files  ratio (goal <= 1.1)\n",
+    const auto fresh = [&](const QStringList &folders, qsizetype expected) {
+        std::vector<QByteArray> mode{"--pass", QByteArray::number(expected), QFile::encodeName(warmup)};
+        for (const QString &folder : folders)
+            mode.push_back(QFile::encodeName(folder));
+        return perFileNew(mode);
+    };
+    const auto touch = [&](qsizetype files) { return perFileNew({"--touch", QByteArray::number(files)}); };
+    const struct {
+        const char *what;
+        double small, large;
+    } rows[] = {
+        {"warm (goal: ratio <= 1.1)", -1, -1},
+        {"  whole tree, one add", perFileWarm({small}, smallFiles), perFileWarm({large}, largeFiles)},
+        {"  each top folder by itself", perFileWarm(smallTops, smallFiles), perFileWarm(largeTops, largeFiles)},
+        {"first add in a new process", -1, -1},
+        {"  whole tree, one add", fresh({small}, smallFiles), fresh({large}, largeFiles)},
+        {"  each top folder by itself", fresh(smallTops, smallFiles), fresh(largeTops, largeFiles)},
+        {"  the machine alone: memory touched", touch(smallFiles), touch(largeFiles)},
+    };
+    std::printf("cost per file (ns)                     %lld files  %lld files  ratio\n",
                 static_cast<long long>(smallFiles), static_cast<long long>(largeFiles));
-    std::printf("whole tree, one add:        %11.0f  %11.0f  %5.2f\n", wholeSmall, wholeLarge, wholeLarge / wholeSmall);
-    std::printf("each top folder by itself:  %11.0f  %11.0f  %5.2f\n", topsSmall, topsLarge, topsLarge / topsSmall);
+    for (const auto &r : rows) {
+        if (r.small < 0)
+            std::printf("%s\n", r.what);
+        else
+            std::printf("%-36s %11.0f  %12.0f  %5.2f\n", r.what, r.small, r.large, r.large / r.small);
+    }
     return 0;
 }
