@@ -1,15 +1,17 @@
 // The builder's batch update over 1,000 document copies (10 .doc : 1 .xls : 1 .ppt), without a
 // window, against the floor of saving those files at all. Prints per document, from one run:
 //  - the pass (read, change title, keywords, author and two customs, commit);
-//  - its own save pattern alone on the same files: read the bytes, write them to a temporary
-//    file beside the document, fsync, rename over the document;
+//  - its own save pattern alone on the same files: read the bytes, write them to the suite's
+//    own temporary file beside the document (OwnTemporary, as every save), fsync, rename over
+//    the document;
 //  - cp + fsync: read the bytes, write them to a new file, fsync;
 // and the ratios (goal: pass / save pattern at most 1.2), in wall time and in CPU time (user +
-// system: the disk's own waits left out). Each is the best of six rounds, in
-// which each of the three goes first twice.
+// system: the disk's own waits left out). Each is the best of twelve rounds, in
+// which each of the three goes first four times.
 #include "explorer/builder/batchupdate.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
+#include "platform/owntemporary.h"
 #include "platform/propertystore/propertystore.h"
 
 #include <QElapsedTimer>
@@ -27,7 +29,7 @@
 namespace {
 
 constexpr int Documents = 1000;
-constexpr int Rounds = 6;
+constexpr int Rounds = 12;
 
 QStringList copyDocuments(const QTemporaryDir &dir)
 {
@@ -120,11 +122,13 @@ int main()
     };
     const auto runSave = [&](int) {
         save.measure([&] {
-            for (const QByteArray &path : native) {
-                const QByteArray temporary = path.left(path.lastIndexOf('/') + 1) + ".bench.tmp";
-                writeSynced(temporary, readBytes(path));
-                if (::rename(temporary.constData(), path.constData()) != 0)
-                    std::perror("rename");
+            for (qsizetype i = 0; i < paths.size(); ++i) {
+                const QByteArray bytes = readBytes(native.at(i));
+                OwnTemporary temporary;
+                if (temporary.open(paths.at(i)) != 0
+                    || ::write(temporary.fd(), bytes.constData(), size_t(bytes.size())) != bytes.size()
+                    || ::fsync(temporary.fd()) != 0 || temporary.renameOver(native.at(i)) != 0)
+                    std::perror("save");
             }
         });
     };
