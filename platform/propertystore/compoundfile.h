@@ -48,8 +48,9 @@ public:
     static PropertyStreams readPropertyStreams(const QString &path);
     static PropertyStreams readPropertyStreams(const QByteArray &fileBytes);
 
-    // A new compound file: `original` with the named root streams replaced (or added), checked
-    // to hold everything else of `original` unchanged. Throws PropertyError.
+    // The bytes of `original` with the named root streams replaced (patched over its sectors)
+    // or added (a new container), checked to hold everything else of `original` unchanged.
+    // Throws PropertyError.
     static QByteArray rebuild(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams);
     static QByteArray rebuild(const QByteArray &original, const std::map<QByteArray, QByteArray> &streams);
     // Replaces the document at `path`, which must still be the file `read` came from, with

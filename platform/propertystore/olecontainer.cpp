@@ -1,5 +1,7 @@
 #include "olecontainer.h"
 
+#include "oleformat.h"
+
 #include "propertystore.h"
 
 #include <QtEndian>
@@ -8,11 +10,10 @@
 
 namespace {
 
-constexpr quint32 kFree = 0xFFFFFFFFu;
-constexpr quint32 kEndOfChain = 0xFFFFFFFEu;
-constexpr quint32 kNoStream = 0xFFFFFFFFu;
-constexpr int kEntrySize = 128;
-constexpr int kMiniShift = 6;
+using OleFormat::EndOfChain;
+using OleFormat::EntrySize;
+using OleFormat::MiniShift;
+using OleFormat::NoStream;
 constexpr int kMaxDepth = 256; // storages inside storages; real files nest a few levels
 
 const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -54,7 +55,7 @@ public:
         if (needed > m_used.size())
             m_damage(what);
         chain.reserve(size_t(needed));
-        for (quint32 s = start; s != kEndOfChain;) {
+        for (quint32 s = start; s != EndOfChain;) {
             if (s >= m_table.size())
                 m_damage(what);
             claim(s, what);
@@ -97,7 +98,7 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
     const quint16 major = u16(p + 0x1A);
     c.m_sectorShift = u16(p + 0x1E);
     if (u16(p + 0x1C) != 0xFFFE || !((major == 3 && c.m_sectorShift == 9) || (major == 4 && c.m_sectorShift == 12))
-        || u16(p + 0x20) != kMiniShift)
+        || u16(p + 0x20) != MiniShift)
         damaged("header");
     const quint64 ss = quint64(1) << c.m_sectorShift;
     if (fileSize < ss)
@@ -158,14 +159,14 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
         if (s >= wholeSectors)
             damaged("directory past the end of the file");
     }
-    const quint32 entriesPerSector = quint32(ss / kEntrySize);
+    const quint32 entriesPerSector = quint32(ss / EntrySize);
     const quint64 entryCount = quint64(dirSectors.size()) * entriesPerSector;
     auto entryAt = [&](quint64 i) {
-        return sectorAt(dirSectors[size_t(i / entriesPerSector)]) + (i % entriesPerSector) * kEntrySize;
+        return sectorAt(dirSectors[size_t(i / entriesPerSector)]) + (i % entriesPerSector) * EntrySize;
     };
 
     std::vector<quint32> miniFatSectors;
-    if (miniFatCount > 0 && firstMiniFat != kEndOfChain)
+    if (miniFatCount > 0 && firstMiniFat != EndOfChain)
         miniFatSectors = sectors.walk(firstMiniFat, 1, "mini FAT chain");
     c.m_miniFat.resize(miniFatSectors.size() * perSector);
     c.m_fatSectors = std::move(fatSectors);
@@ -221,7 +222,7 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
         while (!stack.empty()) {
             const quint32 id = stack.back();
             stack.pop_back();
-            if (id == kNoStream)
+            if (id == NoStream)
                 continue;
             if (id >= entryCount || reached[id])
                 damaged("directory tree");
@@ -263,7 +264,7 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
         damaged("mini stream size");
     if (miniSize > 0)
         c.m_miniStreamSectors = sectors.walk(root.start, (miniSize + ss - 1) >> c.m_sectorShift, "mini stream");
-    const quint64 miniSectors = std::min<quint64>((miniSize + 63) >> kMiniShift, c.m_miniFat.size());
+    const quint64 miniSectors = std::min<quint64>((miniSize + 63) >> MiniShift, c.m_miniFat.size());
     ChainWalker minis(c.m_miniFat, miniSectors, damaged);
     for (quint64 i = 1; i < entryCount; ++i) {
         const Entry &e = c.m_entries[size_t(i)];
@@ -272,22 +273,22 @@ OleContainer OleContainer::parse(const QByteArray &bytes, const QString &label)
         if (e.size > fileSize)
             damaged("stream size");
         if (e.size < c.m_miniCutoff) {
-            const quint64 count = (e.size + 63) >> kMiniShift;
+            const quint64 count = (e.size + 63) >> MiniShift;
             const auto chain = minis.walk(e.start, count, "mini stream chain");
             // The last mini sector's bytes in use must lie inside the mini stream and the file.
             const quint64 last = chain[size_t(count - 1)];
-            const quint64 used = e.size - ((count - 1) << kMiniShift);
-            const quint64 at = (last << kMiniShift) + used;
+            const quint64 used = e.size - ((count - 1) << MiniShift);
+            const quint64 at = (last << MiniShift) + used;
             if (at > miniSize)
                 damaged("mini stream chain");
-            const quint64 in = (last << kMiniShift) & (ss - 1);
-            const quint64 hostSector = c.m_miniStreamSectors[size_t((last << kMiniShift) >> c.m_sectorShift)];
+            const quint64 in = (last << MiniShift) & (ss - 1);
+            const quint64 hostSector = c.m_miniStreamSectors[size_t((last << MiniShift) >> c.m_sectorShift)];
             if ((hostSector + 1) * ss + in + used > fileSize)
                 damaged("stream past the end of the file");
             for (quint64 k = 0; k + 1 < count; ++k) {
                 const quint64 m = chain[size_t(k)];
-                const quint64 host = c.m_miniStreamSectors[size_t((m << kMiniShift) >> c.m_sectorShift)];
-                if ((host + 1) * ss + ((m << kMiniShift) & (ss - 1)) + 64 > fileSize)
+                const quint64 host = c.m_miniStreamSectors[size_t((m << MiniShift) >> c.m_sectorShift)];
+                if ((host + 1) * ss + ((m << MiniShift) & (ss - 1)) + 64 > fileSize)
                     damaged("stream past the end of the file");
             }
         } else {
@@ -327,9 +328,9 @@ std::vector<OleContainer::Piece> OleContainer::pieces(const Entry &stream) const
     if (remaining == 0)
         return out;
     if (remaining < m_miniCutoff) {
-        out.reserve(size_t((remaining + 63) >> kMiniShift));
+        out.reserve(size_t((remaining + 63) >> MiniShift));
         for (quint32 m = stream.start; remaining > 0; m = m_miniFat[m]) {
-            const quint64 offset = quint64(m) << kMiniShift;
+            const quint64 offset = quint64(m) << MiniShift;
             const quint64 host = m_miniStreamSectors[size_t(offset >> m_sectorShift)];
             const quint64 n = std::min<quint64>(remaining, 64);
             const char *at = p + (host + 1) * ss + (offset & (ss - 1));

@@ -2,18 +2,15 @@
 // save a document whose property streams changed, without laying the whole file out anew.
 #include "olecontainer.h"
 
+#include "oleformat.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr quint32 kFree = 0xFFFFFFFFu;
-constexpr quint32 kEndOfChain = 0xFFFFFFFEu;
-constexpr quint32 kFatSector = 0xFFFFFFFDu;
-constexpr int kEntrySize = 128;
-constexpr int kMiniSize = 64;
-constexpr int kHeaderDifatSlots = 109;
+using namespace OleFormat;
 
 struct Refused {}; // the change needs a new container
 
@@ -35,9 +32,9 @@ public:
         using List = const std::vector<quint32> *;
         for (List list : {List(&m_fatSectors), &difatSectors, List(&m_miniFatSectors), List(&m_miniStream), &m_dirSectors})
             markUsed(*list);
-        m_miniCount = quint32((rootSize() + kMiniSize - 1) / kMiniSize);
+        m_miniCount = quint32((rootSize() + MiniSize - 1) / MiniSize);
         // A last mini sector cut short by the mini stream's size is never handed out.
-        m_miniWhole = quint32(rootSize() / kMiniSize);
+        m_miniWhole = quint32(rootSize() / MiniSize);
         m_miniUsed.assign(m_miniCount, false);
     }
 
@@ -60,7 +57,7 @@ public:
     std::vector<quint32> chain(quint32 start, quint64 size, bool mini) const
     {
         std::vector<quint32> out;
-        const quint64 count = mini ? (size + kMiniSize - 1) / kMiniSize : (size + m_ss - 1) >> m_shift;
+        const quint64 count = mini ? (size + MiniSize - 1) / MiniSize : (size + m_ss - 1) >> m_shift;
         out.reserve(size_t(count));
         for (quint32 s = start; out.size() < count; s = mini ? miniFat(s) : fat(s))
             out.push_back(s);
@@ -73,11 +70,11 @@ public:
         const bool wasMini = oldSize < cutoff;
         for (quint32 s : chain(oldStart, oldSize, wasMini)) {
             if (wasMini) {
-                setMiniFat(s, kFree);
+                setMiniFat(s, FreeSector);
                 m_miniUsed[s] = false;
-                std::memset(miniAt(s), 0, kMiniSize);
+                std::memset(miniAt(s), 0, MiniSize);
             } else {
-                setFat(s, kFree);
+                setFat(s, FreeSector);
                 m_used[s] = false;
                 std::memset(sectorAt(s), 0, size_t(m_ss));
             }
@@ -86,14 +83,14 @@ public:
         m_miniHint = 0;
         const quint64 size = quint64(bytes.size());
         const bool mini = size < cutoff;
-        const quint64 unit = mini ? kMiniSize : m_ss;
+        const quint64 unit = mini ? MiniSize : m_ss;
         const quint64 count = (size + unit - 1) / unit;
         std::vector<quint32> sectors;
         sectors.reserve(size_t(count));
         for (quint64 k = 0; k < count; ++k)
             sectors.push_back(mini ? allocateMini() : allocate());
         for (size_t k = 0; k < sectors.size(); ++k) {
-            const quint32 next = k + 1 < sectors.size() ? sectors[k + 1] : kEndOfChain;
+            const quint32 next = k + 1 < sectors.size() ? sectors[k + 1] : EndOfChain;
             const quint64 from = k * unit;
             const quint64 n = std::min<quint64>(unit, size - from);
             char *at = mini ? miniAt(sectors[k]) : sectorAt(sectors[k]);
@@ -102,7 +99,7 @@ public:
             mini ? setMiniFat(sectors[k], next) : setFat(sectors[k], next);
         }
         char *e = entryAt(entry);
-        qToLittleEndian<quint32>(sectors.empty() ? kEndOfChain : sectors.front(), e + 116);
+        qToLittleEndian<quint32>(sectors.empty() ? EndOfChain : sectors.front(), e + 116);
         writeSize(e, size);
     }
 
@@ -110,12 +107,12 @@ private:
     char *sectorAt(quint32 s) { return m_image.data() + (quint64(s) + 1) * m_ss; }
     char *entryAt(int i)
     {
-        const quint32 perSector = quint32(m_ss / kEntrySize);
-        return sectorAt(m_dirSectors[size_t(quint32(i) / perSector)]) + (quint32(i) % perSector) * kEntrySize;
+        const quint32 perSector = quint32(m_ss / EntrySize);
+        return sectorAt(m_dirSectors[size_t(quint32(i) / perSector)]) + (quint32(i) % perSector) * EntrySize;
     }
     char *miniAt(quint32 m)
     {
-        const quint64 offset = quint64(m) * kMiniSize;
+        const quint64 offset = quint64(m) * MiniSize;
         return sectorAt(m_miniStream[size_t(offset >> m_shift)]) + (offset & (m_ss - 1));
     }
     char *header() { return m_image.data(); }
@@ -156,7 +153,7 @@ private:
     quint32 allocate()
     {
         for (; m_freeHint < m_sectorCount && m_freeHint < fatEntries(); ++m_freeHint) {
-            if (!m_used[m_freeHint] && fat(m_freeHint) == kFree) {
+            if (!m_used[m_freeHint] && fat(m_freeHint) == FreeSector) {
                 m_used[m_freeHint] = true;
                 return m_freeHint++;
             }
@@ -164,18 +161,18 @@ private:
         for (;;) {
             const quint32 s = append();
             if (s < fatEntries()) {
-                setFat(s, kEndOfChain);
+                setFat(s, EndOfChain);
                 m_used[s] = true;
                 return s;
             }
             // The FAT is full: the new sector becomes a FAT sector that lists itself.
-            if (s != fatEntries() || m_fatSectors.size() >= kHeaderDifatSlots || m_hasDifatSectors)
+            if (s != fatEntries() || m_fatSectors.size() >= HeaderDifatSlots || m_hasDifatSectors)
                 throw Refused();
             std::memset(sectorAt(s), 0xFF, size_t(m_ss));
             qToLittleEndian<quint32>(s, header() + 0x4C + 4 * m_fatSectors.size());
             m_fatSectors.push_back(s);
             qToLittleEndian<quint32>(quint32(m_fatSectors.size()), header() + 0x2C);
-            setFat(s, kFatSector);
+            setFat(s, FatSector);
             m_used[s] = true;
         }
     }
@@ -194,7 +191,7 @@ private:
     {
         const quint64 miniEntries = quint64(m_miniFatSectors.size()) * m_perSector;
         for (; m_miniHint < m_miniWhole && m_miniHint < miniEntries; ++m_miniHint) {
-            if (!m_miniUsed[m_miniHint] && miniFat(m_miniHint) == kFree) {
+            if (!m_miniUsed[m_miniHint] && miniFat(m_miniHint) == FreeSector) {
                 m_miniUsed[m_miniHint] = true;
                 return m_miniHint++;
             }
@@ -202,20 +199,20 @@ private:
         const quint32 m = m_miniCount;
         if (m >= miniEntries)
             growMiniFat();
-        if ((quint64(m) + 1) * kMiniSize > quint64(m_miniStream.size()) * m_ss)
+        if ((quint64(m) + 1) * MiniSize > quint64(m_miniStream.size()) * m_ss)
             growMiniStream();
         m_miniWhole = ++m_miniCount;
         m_miniUsed.push_back(true);
-        qToLittleEndian<quint64>(quint64(m_miniCount) * kMiniSize, entryAt(0) + 120);
-        std::memset(miniAt(m), 0, kMiniSize);
-        setMiniFat(m, kEndOfChain);
+        qToLittleEndian<quint64>(quint64(m_miniCount) * MiniSize, entryAt(0) + 120);
+        std::memset(miniAt(m), 0, MiniSize);
+        setMiniFat(m, EndOfChain);
         return m;
     }
     void growMiniFat()
     {
         const quint32 s = allocate();
         std::memset(sectorAt(s), 0xFF, size_t(m_ss));
-        setFat(s, kEndOfChain);
+        setFat(s, EndOfChain);
         if (m_miniFatSectors.empty())
             qToLittleEndian<quint32>(s, header() + 0x3C);
         else
@@ -227,7 +224,7 @@ private:
     {
         const quint32 s = allocate();
         std::memset(sectorAt(s), 0, size_t(m_ss));
-        setFat(s, kEndOfChain);
+        setFat(s, EndOfChain);
         if (m_miniStream.empty())
             qToLittleEndian<quint32>(s, entryAt(0) + 116);
         else
