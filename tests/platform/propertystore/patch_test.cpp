@@ -192,3 +192,26 @@ TEST(ContainerPatch, WhatNeedsANewContainerIsLeftToTheWriter)
     const QByteArray rebuilt = CompoundFile::rebuild(container, {{kDocumentSummary, pattern(200, 5)}});
     EXPECT_EQ(treeOf(dir, rebuilt), withStreams(tree, {{kDocumentSummary, pattern(200, 5)}}));
 }
+
+// A document past 7 MB lists its FAT sectors in DIFAT sectors too: streams that fit are
+// patched through them, and a growth that would need one more FAT sector goes to the writer.
+TEST(ContainerPatch, LargeDocumentsWithADifat)
+{
+    QTemporaryDir dir;
+    auto tree = readOleTree(fixture(QStringLiteral("sample.doc")));
+    tree[QStringLiteral("Data")] = OleNode{false, {}, pattern(8 * 1024 * 1024, 7)};
+    const QString large = dir.filePath(QStringLiteral("large.doc"));
+    writeOleTree(large, tree);
+    const QByteArray bytes = fileBytes(large);
+    ASSERT_GT(qFromLittleEndian<quint32>(bytes.constData() + 0x2C), 109u); // FAT sectors beyond the header's
+    const OleContainer container = OleContainer::parse(bytes, QStringLiteral("large"));
+    const auto current = CompoundFile::readPropertyStreams(bytes);
+    for (const qsizetype size : {current.summary->size(), qsizetype(3000), qsizetype(300000)}) {
+        SCOPED_TRACE(size);
+        const std::map<QByteArray, QByteArray> streams{{kSummary, pattern(size, 8)}};
+        const QByteArray written = CompoundFile::rebuild(container, streams);
+        EXPECT_EQ(treeOf(dir, written), withStreams(tree, streams));
+    }
+    QByteArray image;
+    EXPECT_TRUE(container.patched({{kSummary, pattern(current.summary->size(), 9)}}, image));
+}
