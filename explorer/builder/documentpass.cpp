@@ -85,12 +85,7 @@ PassReport DocumentPass::run(const QStringList &batchFiles, std::unique_ptr<Prop
             report.notSupported << path;
     }
 
-    // .mdb paths count in the total although they are never opened, as the bar always did.
-    const int total = batches.total();
-    m_progress.setBarVisible(true);
-    m_progress.setTotal(total);
-    m_progress.showWindow();
-    m_progress.processEvents();
+    const int total = ShowPassProgress(m_progress, batches);
 
     int completed = 0;
     const QList<const QStringList *> kinds {&ppt, &xls, &doc};

@@ -69,11 +69,7 @@ IndexReadReport IndexReadPass::ReadIndexDocuments(const QStringList &paths, cons
 
     const DocumentBatches batches = SortByDocumentKind(paths);
     const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
-    const int total = batches.total();
-    m_progress.setBarVisible(true);
-    m_progress.setTotal(total);
-    m_progress.showWindow();
-    m_progress.processEvents();
+    const int total = ShowPassProgress(m_progress, batches);
 
     std::unique_ptr<PropertyReader> reader;
     auto end = [&] {

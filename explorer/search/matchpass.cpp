@@ -117,12 +117,7 @@ MatchReport MatchPass::run(const QStringList &paths, const QList<SearchCriterion
     }
     const DocumentBatches batches = SortByDocumentKind(paths);
     const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
-    // .mdb paths count in the total although none is read, as the bar always did.
-    const int total = batches.total();
-    m_progress.setBarVisible(true);
-    m_progress.setTotal(total);
-    m_progress.showWindow();
-    m_progress.processEvents();
+    const int total = ShowPassProgress(m_progress, batches);
 
     auto finish = [this] {
         m_progress.hideWindow();

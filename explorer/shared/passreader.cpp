@@ -1,5 +1,7 @@
 #include "explorer/shared/passreader.h"
 
+#include "explorer/shared/documentkind.h"
+#include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
 #include "platform/propertystore/propertystore.h"
 
@@ -16,4 +18,14 @@ std::unique_ptr<PropertyReader> LaunchPropertyReader(const ReaderMaker &make, Me
     if (failure)
         *failure = reason;
     return nullptr;
+}
+
+int ShowPassProgress(ProgressSink &progress, const DocumentBatches &batches)
+{
+    const int total = batches.total();
+    progress.setBarVisible(true);
+    progress.setTotal(total);
+    progress.showWindow();
+    progress.processEvents();
+    return total;
 }

@@ -118,12 +118,7 @@ VerifyReport VerifyPass::run(const QStringList &files, std::unique_ptr<PropertyR
     m_progress.setStatus(QStringLiteral("Building Office Verfication List"));
     const DocumentBatches batches = SortByDocumentKind(files);
     const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
-    // The .mdb paths count in the bar's total although they are never opened.
-    const int total = batches.total();
-    m_progress.setBarVisible(true);
-    m_progress.setTotal(total);
-    m_progress.showWindow();
-    m_progress.processEvents();
+    const int total = ShowPassProgress(m_progress, batches);
 
     int completed = 0;
     for (const QStringList *paths : {&xls, &doc, &ppt}) {
