@@ -13,4 +13,7 @@ struct Product {
     QString productCode; // sub-item 5
     QString size;        // sub-item 6: bytes, from the server listing
     bool checked = false;
+
+    // The product's folder on the update server.
+    QString serverFolder() const { return QStringLiteral("tidewell/") + folder + QStringLiteral("/"); }
 };

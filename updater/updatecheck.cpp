@@ -15,15 +15,9 @@ UpdateCheck::UpdateCheck(FtpClient &ftp, Messages &messages, UpdaterView &view)
 
 bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, const QString &localFile)
 {
-    m_ftp.ProxyAddress = server.proxyAddress;
-    m_ftp.ProxyUser = server.proxyUser;
-    m_ftp.ProxyPassword = server.proxyPassword;
-    m_ftp.User = server.user;
-    m_ftp.Password = server.password;
-    m_ftp.RemoteHost = server.host;
-    m_ftp.TimeoutSeconds = server.timeoutSeconds;
+    server.applyTo(m_ftp);
     m_ftp.LocalFile = localFile;
-    m_ftp.RemotePath = QStringLiteral("tidewell/") + product.folder + QStringLiteral("/");
+    m_ftp.RemotePath = product.serverFolder();
     m_ftp.RemoteFile = product.versionFile;
     m_ftp.Mode = FtpClient::TransferMode::Ascii;
     m_ftp.ExpectedSize = -1;

@@ -46,10 +46,6 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         Product &product = products[row];
         if (!product.checked)
             continue;
-        m_ftp.ProxyAddress = server.proxyAddress;
-        m_ftp.ProxyUser = server.proxyUser;
-        m_ftp.ProxyPassword = server.proxyPassword;
-
         // The offer is recorded before the download, whether or not it succeeds.
         try {
             RegistryKey key(m_store, UpdaterSettings::Key + QLatin1Char('\\') + product.name);
@@ -77,12 +73,9 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         QFile::remove(localFile);
         QFile::remove(localSignature);
 
-        m_ftp.User = server.user;
-        m_ftp.Password = server.password;
-        m_ftp.RemoteHost = server.host;
-        m_ftp.TimeoutSeconds = server.timeoutSeconds;
+        server.applyTo(m_ftp);
         m_ftp.LocalFile = localFile;
-        m_ftp.RemotePath = QStringLiteral("tidewell/") + product.folder + QStringLiteral("/");
+        m_ftp.RemotePath = product.serverFolder();
         m_ftp.RemoteFile = product.package;
         m_ftp.Mode = FtpClient::TransferMode::Binary;
         m_ftp.ExpectedSize = -1;

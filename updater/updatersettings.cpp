@@ -1,6 +1,7 @@
 #include "updater/updatersettings.h"
 
 #include "platform/dataprotection.h"
+#include "platform/ftpclient.h"
 #include "platform/settingsstore.h"
 
 const QString UpdaterSettings::Key = QStringLiteral("\\SOFTWARE\\BRCT\\Updater");
@@ -57,4 +58,15 @@ QString UpdaterSettings::publicKeyPath(const QString &programFolder) const
 {
     const QString named = value(QStringLiteral("publickey"));
     return named.isEmpty() ? programFolder + QStringLiteral("updrift.pem") : named;
+}
+
+void ServerSettings::applyTo(FtpClient &ftp) const
+{
+    ftp.ProxyAddress = proxyAddress;
+    ftp.ProxyUser = proxyUser;
+    ftp.ProxyPassword = proxyPassword;
+    ftp.User = user;
+    ftp.Password = password;
+    ftp.RemoteHost = host;
+    ftp.TimeoutSeconds = timeoutSeconds;
 }

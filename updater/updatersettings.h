@@ -5,12 +5,16 @@
 #include <QString>
 
 class DataProtection;
+class FtpClient;
 class SettingsStore;
 
 struct ServerSettings {
     QString proxyAddress, proxyUser, proxyPassword;
     QString host, user, password;
     int timeoutSeconds = 30;
+
+    // Sets the proxy, the server, its log-on and the timeout of every transfer of `ftp`.
+    void applyTo(FtpClient &ftp) const;
 };
 
 class UpdaterSettings {
