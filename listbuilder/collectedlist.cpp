@@ -26,17 +26,11 @@ QVariant CollectedList::data(const QModelIndex &index, int role) const
     return {};
 }
 
-bool CollectedList::lessThan(const QString &a, const QString &b)
-{
-    const QString ka = a.toCaseFolded(), kb = b.toCaseFolded();
-    return ka != kb ? ka < kb : a < b;
-}
-
 namespace {
 // Display order without materialising keys: a case-folded compare that folds only where
 // the two texts differ. Raw units that are equal fold alike, so the long common prefixes of
 // paths are skipped four units at a time; a pair of surrogates (rare in names) is compared
-// by folding both texts whole, as lessThan does.
+// by folding both texts whole.
 int compareFoldedWhole(QStringView a, QStringView b)
 {
     const QString fa = a.toString().toCaseFolded(), fb = b.toString().toCaseFolded();

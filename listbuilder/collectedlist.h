@@ -25,9 +25,7 @@ public:
     int count() const { return int(m_paths.size()); }
     bool contains(const QString &path) const;
 
-    // Display order: without regard to case, ties broken by the exact text.
-    static bool lessThan(const QString &a, const QString &b);
-    // Sorts `paths` into display order.
+    // Sorts `paths` into display order: by their case-folded text, ties broken by the exact text.
     static void sortPaths(QStringList &paths);
 
 private:

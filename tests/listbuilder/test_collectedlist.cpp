@@ -4,6 +4,15 @@
 
 #include <random>
 
+namespace {
+// The display order as defined: case-folded text, ties broken by the exact text.
+bool displayOrder(const QString &a, const QString &b)
+{
+    const QString ka = a.toCaseFolded(), kb = b.toCaseFolded();
+    return ka != kb ? ka < kb : a < b;
+}
+} // namespace
+
 TEST(CollectedList, AddsOnlyWhatItDoesNotHoldAndStaysSorted)
 {
     CollectedList list;
@@ -50,7 +59,7 @@ TEST(CollectedList, LargeBatchesMergeIntoOrder)
     EXPECT_EQ(list.AddItemsToListView(batch), 10000);
     EXPECT_EQ(list.AddItemsToListView(batch), 0);
     ASSERT_EQ(list.count(), 20000);
-    EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), CollectedList::lessThan));
+    EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), displayOrder));
     EXPECT_EQ(list.paths().first(), "/big/f000001.doc");
 }
 
@@ -83,16 +92,16 @@ TEST(CollectedList, InterleavedBatchesEqualOneSort)
             all = list.paths();
         }
         QStringList expected = all;
-        std::stable_sort(expected.begin(), expected.end(), CollectedList::lessThan);
+        std::stable_sort(expected.begin(), expected.end(), displayOrder);
         ASSERT_EQ(list.paths(), expected) << "round " << round;
     }
     // a loaded list keeps its duplicates in place among the rest
     list.appendAll(list.paths().mid(0, 3));
-    EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), CollectedList::lessThan));
+    EXPECT_TRUE(std::is_sorted(list.paths().begin(), list.paths().end(), displayOrder));
 }
 
 // Paths with letters whose case folds in every way (accented, Greek, German, Turkish, one
-// outside the BMP): the list's order must be lessThan's, and what it holds is found again.
+// outside the BMP): the list's order must be displayOrder's, and what it holds is found again.
 TEST(CollectedList, NonAsciiNamesSortAsTheirFoldedText)
 {
     const QStringList letters{"a", "A", "z", "Z", "é", "É", "ß", "ẞ", "İ", "ı", "i", "I", "Σ", "σ", "ς",
@@ -108,7 +117,7 @@ TEST(CollectedList, NonAsciiNamesSortAsTheirFoldedText)
         paths << p;
     }
     QStringList expected = paths;
-    std::sort(expected.begin(), expected.end(), CollectedList::lessThan);
+    std::sort(expected.begin(), expected.end(), displayOrder);
     QStringList sorted = paths;
     CollectedList::sortPaths(sorted);
     EXPECT_EQ(sorted, expected);
@@ -126,7 +135,7 @@ TEST(CollectedList, NonAsciiNamesSortAsTheirFoldedText)
 // Batches as a folder walk gives them, each folder's files together: files and subfolders
 // whose names sort around "/" (space, dot, digits), case variants, a folder holding only
 // folders, files in "/" itself; with sibling folders whose names fold alike or not. The order
-// must be lessThan's in every case.
+// must be displayOrder's in every case.
 TEST(CollectedList, FolderWalksSortAsOneSortWould)
 {
     const QStringList names{"a", "A", "a b", "a.doc", "a0", "a-1", "b", "B.doc", "é", "É.doc", "z", "sub", "Sub x"};
@@ -156,7 +165,7 @@ TEST(CollectedList, FolderWalksSortAsOneSortWould)
             batch += files;
         }
         QStringList expected = batch;
-        std::sort(expected.begin(), expected.end(), CollectedList::lessThan);
+        std::sort(expected.begin(), expected.end(), displayOrder);
         QStringList sorted = batch;
         CollectedList::sortPaths(sorted);
         EXPECT_EQ(sorted, expected) << (alikeSiblings ? "with" : "without") << " siblings that fold alike";
