@@ -215,3 +215,22 @@ TEST(ContainerPatch, LargeDocumentsWithADifat)
     QByteArray image;
     EXPECT_TRUE(container.patched({{kSummary, pattern(current.summary->size(), 9)}}, image));
 }
+
+// Some writers leave the FAT's own sectors marked free in the FAT: they still hold the FAT,
+// and a stream that grows must never be put over them.
+TEST(ContainerPatch, FatSectorsMarkedFreeAreNotHandedOut)
+{
+    QTemporaryDir dir;
+    QByteArray bytes = fileBytes(fixture(QStringLiteral("sample.doc")));
+    const quint32 fatSector = qFromLittleEndian<quint32>(bytes.constData() + 0x4C);
+    qToLittleEndian<quint32>(0xFFFFFFFFu, bytes.data() + 512 + qsizetype(fatSector) * 512 + qsizetype(fatSector) * 4);
+    const OleContainer original = OleContainer::parse(bytes, QStringLiteral("original"));
+    for (const qsizetype size : {qsizetype(5000), qsizetype(300000)}) {
+        SCOPED_TRACE(size);
+        const std::map<QByteArray, QByteArray> streams{{kSummary, pattern(size, 10)}};
+        QByteArray patched;
+        ASSERT_TRUE(original.patched(streams, patched));
+        EXPECT_EQ(treeOf(dir, patched), withStreams(treeOf(dir, bytes), streams));
+        EXPECT_TRUE(original.sameContentExcept(OleContainer::parse(patched, QStringLiteral("patched")), streams));
+    }
+}
