@@ -28,54 +28,34 @@ public:
         if (tail)
             m_image.append(qsizetype(m_ss - tail), '\0');
         m_sectorCount = quint32(quint64(m_image.size()) / m_ss - 1);
-        m_used.assign(m_sectorCount, false);
+        // The sectors of every chain the parse walked have a next link or an end mark in the
+        // FAT, never the free mark; the FAT's and DIFAT's own sectors may carry it (some
+        // writers leave them so), so they are kept out by name.
+        m_fatOrDifat.assign(m_sectorCount, false);
         using List = const std::vector<quint32> *;
-        for (List list : {List(&m_fatSectors), &difatSectors, List(&m_miniFatSectors), List(&m_miniStream), &m_dirSectors})
-            markUsed(*list);
+        for (List list : {List(&m_fatSectors), &difatSectors}) {
+            for (quint32 s : *list) {
+                if (s < m_sectorCount)
+                    m_fatOrDifat[s] = true;
+            }
+        }
         m_miniCount = quint32((rootSize() + MiniSize - 1) / MiniSize);
         // A last mini sector cut short by the mini stream's size is never handed out.
         m_miniWhole = quint32(rootSize() / MiniSize);
-        m_miniUsed.assign(m_miniCount, false);
     }
 
-    void markUsed(const std::vector<quint32> &sectors)
-    {
-        for (quint32 s : sectors) {
-            if (s < m_used.size())
-                m_used[s] = true;
-        }
-    }
-    void markMiniUsed(const std::vector<quint32> &minis)
-    {
-        for (quint32 m : minis) {
-            if (m < m_miniUsed.size())
-                m_miniUsed[m] = true;
-        }
-    }
-
-    // The chain of a stream's sectors, in the FAT or the mini FAT.
-    std::vector<quint32> chain(quint32 start, quint64 size, bool mini) const
-    {
-        std::vector<quint32> out;
-        const quint64 count = mini ? (size + MiniSize - 1) / MiniSize : (size + m_ss - 1) >> m_shift;
-        out.reserve(size_t(count));
-        for (quint32 s = start; out.size() < count; s = mini ? miniFat(s) : fat(s))
-            out.push_back(s);
-        return out;
-    }
-
-    // Writes `bytes` as the stream of directory entry `entry`, whose old sectors are given back first.
+    // Writes `bytes` as the stream of directory entry `entry`, whose old sectors are given back
+    // first. Sectors handed out here are linked only at the end: the hints, which only move
+    // forward within one stream, keep them from being handed out twice.
     void replace(int entry, quint64 oldSize, quint32 oldStart, quint64 cutoff, const QByteArray &bytes)
     {
         const bool wasMini = oldSize < cutoff;
         for (quint32 s : chain(oldStart, oldSize, wasMini)) {
             if (wasMini) {
                 setMiniFat(s, FreeSector);
-                m_miniUsed[s] = false;
                 std::memset(miniAt(s), 0, MiniSize);
             } else {
                 setFat(s, FreeSector);
-                m_used[s] = false;
                 std::memset(sectorAt(s), 0, size_t(m_ss));
             }
         }
@@ -104,6 +84,17 @@ public:
     }
 
 private:
+    // The chain of a stream's sectors, in the FAT or the mini FAT.
+    std::vector<quint32> chain(quint32 start, quint64 size, bool mini) const
+    {
+        std::vector<quint32> out;
+        const quint64 count = mini ? (size + MiniSize - 1) / MiniSize : (size + m_ss - 1) >> m_shift;
+        out.reserve(size_t(count));
+        for (quint32 s = start; out.size() < count; s = mini ? miniFat(s) : fat(s))
+            out.push_back(s);
+        return out;
+    }
+
     char *sectorAt(quint32 s) { return m_image.data() + (quint64(s) + 1) * m_ss; }
     char *entryAt(int i)
     {
@@ -148,21 +139,19 @@ private:
     }
     quint64 fatEntries() const { return quint64(m_fatSectors.size()) * m_perSector; }
 
-    // A sector for a chain: the first one free in the FAT and used by nothing, else a new one
-    // at the end of the file.
+    // A sector for a chain: the first one marked free in the FAT that is not the FAT's or the
+    // DIFAT's own, else a new one at the end of the file.
     quint32 allocate()
     {
         for (; m_freeHint < m_sectorCount && m_freeHint < fatEntries(); ++m_freeHint) {
-            if (!m_used[m_freeHint] && fat(m_freeHint) == FreeSector) {
-                m_used[m_freeHint] = true;
+            const bool fatOrDifat = m_freeHint < m_fatOrDifat.size() && m_fatOrDifat[m_freeHint];
+            if (!fatOrDifat && fat(m_freeHint) == FreeSector)
                 return m_freeHint++;
-            }
         }
         for (;;) {
             const quint32 s = append();
             if (s < fatEntries()) {
                 setFat(s, EndOfChain);
-                m_used[s] = true;
                 return s;
             }
             // The FAT is full: the new sector becomes a FAT sector that lists itself.
@@ -173,7 +162,6 @@ private:
             m_fatSectors.push_back(s);
             qToLittleEndian<quint32>(quint32(m_fatSectors.size()), header() + 0x2C);
             setFat(s, FatSector);
-            m_used[s] = true;
         }
     }
     quint32 append()
@@ -181,20 +169,17 @@ private:
         if (m_sectorCount >= 0xFFFFFFF0u)
             throw Refused();
         m_image.append(qsizetype(m_ss), '\0');
-        m_used.push_back(false);
         return m_sectorCount++;
     }
 
-    // A mini sector: the first one free and used by nothing, else a new one at the end of
+    // A mini sector: the first one marked free in the mini FAT, else a new one at the end of
     // the mini stream, which grows by a sector where it must, and the mini FAT with it.
     quint32 allocateMini()
     {
         const quint64 miniEntries = quint64(m_miniFatSectors.size()) * m_perSector;
         for (; m_miniHint < m_miniWhole && m_miniHint < miniEntries; ++m_miniHint) {
-            if (!m_miniUsed[m_miniHint] && miniFat(m_miniHint) == FreeSector) {
-                m_miniUsed[m_miniHint] = true;
+            if (miniFat(m_miniHint) == FreeSector)
                 return m_miniHint++;
-            }
         }
         const quint32 m = m_miniCount;
         if (m >= miniEntries)
@@ -202,7 +187,6 @@ private:
         if ((quint64(m) + 1) * MiniSize > quint64(m_miniStream.size()) * m_ss)
             growMiniStream();
         m_miniWhole = ++m_miniCount;
-        m_miniUsed.push_back(true);
         qToLittleEndian<quint64>(quint64(m_miniCount) * MiniSize, entryAt(0) + 120);
         std::memset(miniAt(m), 0, MiniSize);
         setMiniFat(m, EndOfChain);
@@ -242,10 +226,9 @@ private:
     const std::vector<quint32> &m_dirSectors;
     const bool m_hasDifatSectors;
     quint32 m_sectorCount = 0;
-    std::vector<bool> m_used;
+    std::vector<bool> m_fatOrDifat; // by sector, in the file as it was
     quint32 m_miniCount = 0; // mini sectors the mini stream's size reaches into
     quint32 m_miniWhole = 0; // of them, those it holds whole
-    std::vector<bool> m_miniUsed;
     quint32 m_freeHint = 0;
     quint32 m_miniHint = 0;
 };
@@ -266,14 +249,6 @@ bool OleContainer::patched(const std::map<QByteArray, QByteArray> &streams, QByt
     try {
         Patch patch(image, m_sectorShift, m_fatSectors, m_miniFatSectors, m_miniStreamSectors, m_dirSectors,
                     m_difatSectors);
-        // Every stream's sectors are taken before any is given back or handed out.
-        for (const Entry &e : m_entries) {
-            if (e.kind != Stream || e.size == 0)
-                continue;
-            const bool mini = e.size < m_miniCutoff;
-            const auto sectors = patch.chain(e.start, e.size, mini);
-            mini ? patch.markMiniUsed(sectors) : patch.markUsed(sectors);
-        }
         for (const auto &[i, bytes] : targets) {
             const Entry &e = entry(i);
             patch.replace(i, e.size, e.start, m_miniCutoff, *bytes);
