@@ -88,28 +88,16 @@ bool Base64Decoder::feed(QByteArrayView chunk, QByteArray &out)
     return true;
 }
 
-bool Base64Decoder::finish(QByteArray &out)
+bool Base64Decoder::finish(QByteArray &)
 {
     if (m_error != NoError)
         return false;
     if (m_padding)
         return fail(Truncated);
-    // A last group without its "=" is taken as complete when it holds two or three characters.
-    switch (m_count) {
-    case 0:
-        return true;
-    case 2:
-        out.append(char(m_bits >> 4));
-        break;
-    case 3:
-        out.append(char(m_bits >> 10));
-        out.append(char(m_bits >> 2));
-        break;
-    default:
+    // The packages' encoder always completes its last group with "=": a group of two or
+    // three characters without it is text cut short, not a shorter document.
+    if (m_count != 0)
         return fail(Truncated);
-    }
-    m_count = 0;
-    m_bits = 0;
     return true;
 }
 

@@ -13,7 +13,7 @@ public:
 
     // Appends the bytes that `chunk` completes to `out`; false on the first error.
     bool feed(QByteArrayView chunk, QByteArray &out);
-    // Ends the text: appends the last bytes; false when the text ends inside a group.
+    // Ends the text; false when it ends inside a group (one without its "=" included).
     bool finish(QByteArray &out);
 
     Error error() const { return m_error; }

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class Messages;
 class PackageHostUi;
 
@@ -27,7 +29,27 @@ public:
     static int entryTag(const QString &entry);
 
 private:
+    class BusyGuard;
+    // What a batch does after a package.
+    enum class Next { Go, Package, EndJob, EndWithoutSummary };
+
     QString extractionFolder() const;
+    // The entries the user ticks (all of them without the dialog); nullopt when cancelled.
+    // Opening also takes the dialog's folder into `folder`.
+    std::optional<QStringList> chooseEntries(const QStringList &entries, QString &folder, bool opening);
+    // The password for tag 2 entries (empty when none has one); nullopt, logged, when none was given.
+    std::optional<QString> passwordFor(const QStringList &selection);
+
+    // One package of OpenPackageDocuments; false ends the procedure.
+    bool openPackage(const QString &packagePath, bool batch, BusyGuard &busy);
+    void openEntry(const QString &packagePath, const QString &folder, const QString &text);
+    // `written`: where the document meant for `target` landed; empty when nowhere.
+    void openWritten(const QString &target, const QString &written);
+
+    // One package of getlistFinished.
+    Next extractPackage(const QString &packagePath, QStringList &failures, BusyGuard &busy);
+    Next prepareFolder(const QString &folder, int selected, int total);
+    Next folderFailed(const QStringList &lines);
 
     PackageSettings &m_settings;
     PackageHostUi &m_ui;

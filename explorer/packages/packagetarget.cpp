@@ -26,7 +26,10 @@ PackageTarget PackageTarget::resolve(const QString &folder, const QString &ident
 {
     PackageTarget target;
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    if (identifier.startsWith(QLatin1Char('/'))) {
+    // "/x", and "\\server\share\x" or "\\?\C:\x" (two separators) name no place inside the folder.
+    auto isSeparator = [](QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); };
+    const bool twoSeparators = identifier.size() >= 2 && isSeparator(identifier.at(0)) && isSeparator(identifier.at(1));
+    if (identifier.startsWith(QLatin1Char('/')) || twoSeparators) {
         target.reason = QStringLiteral("an absolute path");
         return target;
     }
@@ -68,9 +71,6 @@ PackageTarget PackageTarget::resolve(const QString &folder, const QString &ident
 
 bool PackageTarget::staysInside(const QString &path, const QString &folder)
 {
-    // A link in the destination's place would be written through, wherever it points.
-    if (QFileInfo(path).isSymLink())
-        return false;
     const QString root = QFileInfo(folder).canonicalFilePath();
     const QString parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (root.isEmpty() || parent.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "explorer/packages/base64decoder.h"
 #include "explorer/packages/packagelog.h"
-#include "explorer/packages/packagetarget.h"
+#include "explorer/packages/packagescan.h"
 #include "explorer/packages/tagscanner.h"
 #include "explorer/packages/unpackarchive.h"
 #include "platform/textfile.h"
@@ -10,78 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
+
+#include <functional>
 
 namespace {
 
 const QString listError = QStringLiteral("*** Error: Cannot obtain file names from package.");
-const QString extractError = QStringLiteral("**** Error Extracting File from Package ****");
 const QString decodeError = QStringLiteral("**** Error Decoding File ****");
-const QByteArray referenceMarker = "<!--BCFILEINCLUDE|FILEID";
-constexpr qint64 headLimit = 1024 * 1024;
-constexpr qint64 rootTagLimit = 64 * 1024;
-
-struct TagSet {
-    QByteArray encoding, encodingEnd, metadata, metadataEnd, identifier, identifierEnd, text, textEnd, data, dataEnd;
-};
-
-const TagSet ownTags{"<DocumentEncoding>", "</DocumentEncoding>", "<EncodingMetadata>", "</EncodingMetadata>",
-                     "<FileIdentifier>", "</FileIdentifier>", {}, {}, "<DocumentData>", "</DocumentData>"};
-const TagSet versTags{"<vers:Encoding>", "</vers:Encoding>", "<vers:EncodingMetadata>", "</vers:EncodingMetadata>",
-                      "<vers:FileIdentifier>", "</vers:FileIdentifier>", "<vers:Text>", "</vers:Text>",
-                      "<vers:DocumentData>", "</vers:DocumentData>"};
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-QByteArray trimBytes(const QByteArray &text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && static_cast<unsigned char>(text.at(from)) <= 32)
-        ++from;
-    while (to > from && static_cast<unsigned char>(text.at(to - 1)) <= 32)
-        --to;
-    return text.mid(from, to - from);
-}
-
-struct Root {
-    bool empty = false;   // the file holds nothing
-    QByteArray name;      // empty: no root element before a closing tag or the end
-};
-
-// Skips "<!" and "<?" constructs up to their first ">" and takes the first other tag.
-Root findRoot(TagScanner &scanner)
-{
-    Root root;
-    if (scanner.peek(1).isEmpty()) {
-        root.empty = true;
-        return root;
-    }
-    for (;;) {
-        if (!scanner.find({"<"}))
-            return root;
-        const QByteArray next = scanner.peek(1);
-        if (next.isEmpty() || next == "/")
-            return root;
-        if (next == "!" || next == "?") {
-            if (!scanner.find({">"}))
-                return root;
-            continue;
-        }
-        QByteArray tag;
-        if (!scanner.find({">"}, &tag, rootTagLimit))
-            return root;
-        tag = trimBytes(tag);
-        qsizetype end = 0;
-        while (end < tag.size() && !isBlank(tag.at(end)))
-            ++end;
-        root.name = tag.left(end);
-        return root;
-    }
-}
 
 // The first document's data counts as embedded when something other than a tag follows.
 bool judgeData(TagScanner &scanner)
@@ -96,36 +32,211 @@ void throwIfReadFailed(const TagScanner &scanner, const QFile &file)
         throw PackageError(QStringLiteral("Read error: ") + file.errorString());
 }
 
-QString identifierText(const QByteArray &head, const TagSet &tags)
+// Logs why a file gives no listing; true when it is a package whose documents can be listed.
+bool reportListable(const QString &fileName, PackageLog &log, PackageInfo &info)
 {
-    QByteArray metadata, identifier;
-    int end = 0;
-    ExtractBetween(head, tags.metadata, tags.metadataEnd, metadata, end);
-    if (end < 0)
-        return QString();
-    ExtractBetween(metadata, tags.identifier, tags.identifierEnd, identifier, end);
-    if (end < 0)
-        return QString();
-    if (!tags.text.isEmpty()) {
-        QByteArray text;
-        ExtractBetween(identifier, tags.text, tags.textEnd, text, end);
-        if (end < 0)
-            return QString();
-        identifier = text;
+    try {
+        if (!DetectPackage(fileName, info)) {
+            log.add(listError);
+            log.add(QStringLiteral("Source file is not a package: ") + fileName);
+            return false;
+        }
+    } catch (const PackageError &e) {
+        log.add(listError);
+        log.add(QStringLiteral("Failed to determine package file type: ") + fileName);
+        log.add(e.text());
+        return false;
     }
-    identifier.replace('\r', QByteArray()).replace('\n', QByteArray()).replace('\t', ' ');
-    return decodeText(trimBytes(identifier));
+    if (info.hasEmbeddedData)
+        return true;
+    if (!info.isVersFileObject) {
+        log.add(listError);
+        log.add(fileName + QStringLiteral(" is a Package File but has no embedded files."));
+    }
+    return false;
 }
 
-QString protectedField(const QByteArray &head)
+using DecodedSink = std::function<bool(const QByteArray &bytes, QString &error)>;
+
+// Streams the Base64 text of encodedFile through the decoder into `sink`. More than
+// `budget` decoded bytes (when not -1) fail with the package's limit.
+bool decodeBase64(const QString &encodedFile, qint64 budget, const DecodedSink &sink, qint64 &written, int &errorCode,
+                  QString &message)
 {
-    QByteArray mark;
-    int end = 0;
-    ExtractBetween(head, "<?zkcompression", "?>", mark, end);
-    mark = trimBytes(mark);
-    if (mark == "protected=\"Yes\"" || mark == "protected=\"No\"")
-        return QString::fromLatin1(mark);
+    QFile encoded(encodedFile);
+    if (!encoded.open(QIODevice::ReadOnly)) {
+        errorCode = -100;
+        message = QStringLiteral("Cannot open %1: %2").arg(encodedFile, encoded.errorString());
+        return false;
+    }
+    Base64Decoder decoder;
+    QByteArray chunk(TagScanner::defaultChunk, Qt::Uninitialized);
+    QByteArray out;
+    auto pass = [&] {
+        written += out.size();
+        if (budget >= 0 && written > budget) {
+            errorCode = UnpackTooLarge;
+            message = QStringLiteral("The package's documents would take more than the limit of %1 bytes for one "
+                                     "extraction.")
+                          .arg(budget);
+            return false;
+        }
+        const bool ok = sink(out, message);
+        if (!ok)
+            errorCode = -100;
+        out.clear();
+        return ok;
+    };
+    for (;;) {
+        const qint64 got = encoded.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            errorCode = -100;
+            message = QStringLiteral("Cannot read %1: %2").arg(encodedFile, encoded.errorString());
+            return false;
+        }
+        const bool fed = got == 0 ? decoder.finish(out) : decoder.feed(QByteArrayView(chunk.constData(), got), out);
+        if (!fed) {
+            errorCode = decoder.error();
+            message = decoder.errorText();
+            return false;
+        }
+        if (!pass())
+            return false;
+        if (got == 0)
+            return true;
+    }
+}
+
+void logDecodeFailure(PackageLog &log, const QString &encodedFile, const QString &destinationFile, int errorCode,
+                      const QString &message)
+{
+    log.blank();
+    log.add(decodeError);
+    log.add(QStringLiteral("Failed to Decode file: ") + encodedFile + QStringLiteral(" to ") + destinationFile);
+    log.add(QStringLiteral("Error Code: ") + QString::number(errorCode));
+    log.add(message);
+}
+
+void notePlaced(PackageLog &log, DecodeTally &tally, const QList<StagedFiles::Placed> &files)
+{
+    for (const StagedFiles::Placed &file : files) {
+        if (file.path != file.wanted)
+            log.add(StagedFiles::renamedLine(file));
+    }
+    tally.files += files;
+}
+
+// Why a document may not be written into `folder`, or an empty text.
+QString unwritable(const QString &folder, const QString &destinationFile)
+{
+    // The rule of every save of the suite: a read-only folder stays so, also for root.
+    if (isWriteProtected(folder))
+        return QStringLiteral("Cannot create %1: it is read-only").arg(destinationFile);
     return QString();
+}
+
+// A plain document: decoded into a staged file that takes its name, or the next free one, when whole.
+bool decodePlain(const QString &encodedFile, const QString &destinationFile, PackageLog &log, DecodeTally &tally,
+                 int &errorCode, QString &message)
+{
+    const QString folder = QFileInfo(destinationFile).absolutePath();
+    auto fail = [&] {
+        logDecodeFailure(log, encodedFile, destinationFile, errorCode, message);
+        return false;
+    };
+    errorCode = -100;
+    message = unwritable(folder, destinationFile);
+    if (!message.isEmpty())
+        return fail();
+    StagedFiles stage(folder);
+    const int file = stage.create(destinationFile, message);
+    if (file < 0)
+        return fail();
+    qint64 written = 0;
+    const DecodedSink sink = [&](const QByteArray &bytes, QString &error) {
+        return stage.write(file, bytes.constData(), bytes.size(), error);
+    };
+    if (!decodeBase64(encodedFile, tally.budget, sink, written, errorCode, message))
+        return fail();
+    errorCode = -100;
+    if (!stage.finish(file, message) || !stage.place(message))
+        return fail();
+    errorCode = 0;
+    tally.written += written;
+    notePlaced(log, tally, stage.placed());
+    log.add(QStringLiteral("Completed removal of file encoding."));
+    return true;
+}
+
+void logUnzipFailure(PackageLog &log, const QString &archive, const QString &destinationFile, int errorCode,
+                     const QString &message)
+{
+    log.add(decodeError);
+    log.add(QStringLiteral("Failed to uncompress file: ") + archive + QStringLiteral(" to ") + destinationFile);
+    log.add(QStringLiteral("Error Code: ") + QString::number(errorCode));
+    log.add(message);
+}
+
+// The unzip step of a zipped document, bound by what is left of the package's limit.
+bool unpackDecoded(const QString &archive, const QString &destinationFile, PackageLog &log, const QString &password,
+                   DecodeTally &tally, int &errorCode, QString &message)
+{
+    log.add(QStringLiteral("Decompressing file."));
+    UnpackLimits limits;
+    limits.budget = tally.budget >= 0 ? tally.budget : -1;
+    UnpackReport report;
+    bool result = false;
+    try {
+        result = UnpackArchive(archive, destinationFile, password, message, errorCode, limits, &report);
+    } catch (const std::exception &e) {
+        errorCode = -200;
+        message = QString::fromUtf8(e.what()) + QStringLiteral("\nstd::exception");
+    }
+    tally.written += report.bytesWritten;
+    notePlaced(log, tally, report.files);
+    if (result)
+        log.add(QStringLiteral("Completed file decompression."));
+    if (errorCode != 0)
+        logUnzipFailure(log, archive, destinationFile, errorCode, message);
+    return result;
+}
+
+// A zipped document: decoded to an archive under a name nobody can foresee, then unpacked.
+bool decodeArchive(const QString &encodedFile, const QString &destinationFile, PackageLog &log, const QString &password,
+                   DecodeTally &tally, int &errorCode, QString &message)
+{
+    const QString folder = QFileInfo(destinationFile).absolutePath();
+    auto fail = [&] {
+        logDecodeFailure(log, encodedFile, destinationFile, errorCode, message);
+        return false;
+    };
+    errorCode = -100;
+    message = unwritable(folder, destinationFile);
+    if (!message.isEmpty())
+        return fail();
+    QTemporaryFile archive(QDir(folder).filePath(QStringLiteral(".package-XXXXXX.zip")));
+    if (!archive.open()) {
+        message = QStringLiteral("Cannot create %1: %2").arg(destinationFile, archive.errorString());
+        return fail();
+    }
+    qint64 archiveBytes = 0;
+    const DecodedSink sink = [&](const QByteArray &bytes, QString &error) {
+        if (archive.write(bytes) == bytes.size())
+            return true;
+        error = QStringLiteral("Cannot write %1: %2").arg(archive.fileName(), archive.errorString());
+        return false;
+    };
+    if (!decodeBase64(encodedFile, -1, sink, archiveBytes, errorCode, message))
+        return fail();
+    if (!archive.flush()) {
+        errorCode = -100;
+        message = QStringLiteral("Cannot write %1: %2").arg(archive.fileName(), archive.errorString());
+        return fail();
+    }
+    errorCode = 0;
+    message.clear();
+    log.add(QStringLiteral("Completed removal of file encoding."));
+    return unpackDecoded(archive.fileName(), destinationFile, log, password, tally, errorCode, message);
 }
 
 } // namespace
@@ -154,19 +265,29 @@ void ExtractBetween(const QByteArray &text, const QByteArray &startTag, const QB
     endPosition = int(to + 1);
 }
 
-QString MakeUniqueFileName(const QString &path)
+QString MakeUniqueFileName(const QString &path, int first)
 {
-    if (!QFileInfo::exists(path))
+    // A link that leads nowhere still takes its name.
+    auto taken = [](const QString &name) {
+        const QFileInfo info(name);
+        return info.exists() || info.isSymLink();
+    };
+    if (first <= 0 && !taken(path))
         return path;
     const QFileInfo info(path);
     const QString suffix = info.suffix();
     const QString base = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
     const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    for (int n = 1;; ++n) {
+    for (int n = qMax(first, 1);; ++n) {
         const QString candidate = base + QString::number(n) + extension;
-        if (!QFileInfo::exists(candidate))
+        if (!taken(candidate))
             return candidate;
     }
+}
+
+QString MakeUniqueFileName(const QString &path)
+{
+    return MakeUniqueFileName(path, 0);
 }
 
 bool DetectPackage(const QString &fileName, PackageInfo &info)
@@ -176,7 +297,7 @@ bool DetectPackage(const QString &fileName, PackageInfo &info)
     if (!file.open(QIODevice::ReadOnly))
         throw PackageError(QStringLiteral("Cannot open file %1. %2").arg(fileName, file.errorString()));
     TagScanner scanner(file);
-    const Root root = findRoot(scanner);
+    const PackageRoot root = findPackageRoot(scanner);
     throwIfReadFailed(scanner, file);
     if (root.empty)
         return false;
@@ -186,10 +307,10 @@ bool DetectPackage(const QString &fileName, PackageInfo &info)
     }
     info.rootName = QString::fromLatin1(root.name);
     if (root.name == "Crateloom") {
-        if (!scanner.find({ownTags.encoding}))
+        if (!scanner.find({PackageTags::own.encoding}))
             return false;
         const QByteArray rootEnd = "</" + root.name + ">";
-        const TagScanner::Hit hit = scanner.find({ownTags.data, ownTags.encodingEnd, rootEnd});
+        const TagScanner::Hit hit = scanner.find({PackageTags::own.data, PackageTags::own.encodingEnd, rootEnd});
         info.hasEmbeddedData = hit.tag == 0 && judgeData(scanner);
         throwIfReadFailed(scanner, file);
         return true;
@@ -207,11 +328,11 @@ bool DetectPackage(const QString &fileName, PackageInfo &info)
         info.isVersFileObject = true;
         return true;
     }
-    hit = scanner.find({fileObject, versTags.encoding, "</vers:Record>"});
+    hit = scanner.find({fileObject, PackageTags::vers.encoding, "</vers:Record>"});
     if (hit.tag == 0)
         throw PackageError(QString::fromLatin1(insideRecord));
     if (hit.tag == 1) {
-        hit = scanner.find({versTags.data, versTags.encodingEnd, fileObject});
+        hit = scanner.find({PackageTags::vers.data, PackageTags::vers.encodingEnd, fileObject});
         if (hit.tag == 2)
             throw PackageError(QString::fromLatin1(insideRecord));
         info.hasEmbeddedData = hit.tag == 0 && judgeData(scanner);
@@ -224,28 +345,12 @@ bool ListPackageFiles(const QString &fileName, PackageLog &log, QStringList &ent
 {
     entries.clear();
     PackageInfo info;
-    try {
-        if (!DetectPackage(fileName, info)) {
-            log.add(listError);
-            log.add(QStringLiteral("Source file is not a package: ") + fileName);
+    if (!reportListable(fileName, log, info)) {
+        if (!info.isVersFileObject)
             return false;
-        }
-    } catch (const PackageError &e) {
-        log.add(listError);
-        log.add(QStringLiteral("Failed to determine package file type: ") + fileName);
-        log.add(e.text());
-        return false;
+        log.add(fileName + QStringLiteral(" is a VERS File Package and has no embedded files."));
+        return true;
     }
-    if (!info.hasEmbeddedData) {
-        if (info.isVersFileObject) {
-            log.add(fileName + QStringLiteral(" is a VERS File Package and has no embedded files."));
-            return true;
-        }
-        log.add(listError);
-        log.add(fileName + QStringLiteral(" is a Package File but has no embedded files."));
-        return false;
-    }
-    const TagSet &tags = info.isVers ? versTags : ownTags;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         log.add(listError);
@@ -253,363 +358,34 @@ bool ListPackageFiles(const QString &fileName, PackageLog &log, QStringList &ent
         log.add(file.errorString());
         return false;
     }
+    QList<ListedDocument> documents;
+    auto fill = [&] {
+        for (const ListedDocument &d : documents)
+            entries << d.identifier + QLatin1Char('|') + QString::number(d.offset) + QLatin1Char('|') + d.protection +
+                           QLatin1Char('|');
+    };
     try {
-        TagScanner scanner(file);
-        if (scanner.peek(1).isEmpty())
-            throw PackageError(QStringLiteral("Package file is empty."));
-        for (;;) {
-            if (!scanner.find({tags.encoding}))
-                break;
-            QByteArray head;
-            const TagScanner::Hit data = scanner.find({tags.data, tags.encodingEnd}, &head, headLimit);
-            if (data.overflow)
-                throw PackageError(QStringLiteral("Invalid File Identifier"));
-            if (!data)
-                break; // an encoding cut short by the end of the file holds no document
-            const QString identifier = identifierText(head, tags);
-            if (identifier.isEmpty())
-                throw PackageError(QStringLiteral("Invalid File Identifier"));
-            if (data.tag == 1) {
-                log.add(QStringLiteral("No document data, skipped: ") + identifier);
-                continue;
-            }
-            if (scanner.peekNonBlank() == '<' && scanner.peek(referenceMarker.size()) == referenceMarker) {
-                log.add(QStringLiteral("Not embedded (refers to a file outside the package), skipped: ") + identifier);
-                continue;
-            }
-            if (!scanner.find({tags.dataEnd})) {
-                throwIfReadFailed(scanner, file);
-                log.add(QStringLiteral("The package ends inside the document data, skipped: ") + identifier);
-                break;
-            }
-            entries << identifier + QLatin1Char('|') + QString::number(data.offset) + QLatin1Char('|') +
-                           protectedField(head) + QLatin1Char('|');
-        }
-        throwIfReadFailed(scanner, file);
+        scanPackageDocuments(file, info.isVers ? PackageTags::vers : PackageTags::own, &log, documents);
     } catch (const PackageError &e) {
+        fill();
         log.add(listError);
         log.add(e.text());
         throw PackageAbort();
     }
+    fill();
     log.add(QString::number(entries.size()) + QStringLiteral(" Packaged files found."));
     return true;
 }
 
 bool DecodePackagedFile(const QString &encodedFile, const QString &destinationFile, PackageLog &log, bool compressed,
-                        const QString &password, int &errorCode, QString &message)
+                        const QString &password, int &errorCode, QString &message, DecodeTally *tally)
 {
     errorCode = 0;
     message.clear();
+    DecodeTally own;
     log.add(QStringLiteral("Decoding file: ") + destinationFile);
     log.add(QStringLiteral("Removing file encoding."));
-
-    const QString folder = QFileInfo(destinationFile).absolutePath();
-    // The decoded bytes never go straight under the final name: a plain document through a
-    // file that replaces it only when whole, an archive to an unpredictable name beside it.
-    QSaveFile document(destinationFile);
-    QTemporaryFile archive(QDir(folder).filePath(QStringLiteral(".package-XXXXXX.zip")));
-    QFileDevice &target = compressed ? static_cast<QFileDevice &>(archive) : static_cast<QFileDevice &>(document);
-    bool decoded = false;
-    {
-        QFile encoded(encodedFile);
-        Base64Decoder decoder;
-        QByteArray chunk(TagScanner::defaultChunk, Qt::Uninitialized);
-        QByteArray out;
-        auto writeOut = [&] {
-            if (target.write(out) != out.size()) {
-                errorCode = -100;
-                message = QStringLiteral("Cannot write %1: %2").arg(destinationFile, target.errorString());
-                return false;
-            }
-            out.clear();
-            return true;
-        };
-        if (!encoded.open(QIODevice::ReadOnly)) {
-            errorCode = -100;
-            message = QStringLiteral("Cannot open %1: %2").arg(encodedFile, encoded.errorString());
-        } else if (isWriteProtected(destinationFile) || isWriteProtected(folder)) {
-            // The rule of every save of the suite: a read-only file stays, also for root.
-            errorCode = -100;
-            message = QStringLiteral("Cannot create %1: it is read-only").arg(destinationFile);
-        } else if (!target.open(QIODevice::WriteOnly)) {
-            errorCode = -100;
-            message = QStringLiteral("Cannot create %1: %2").arg(destinationFile, target.errorString());
-        } else {
-            PackageTarget::dropExecutable(target);
-            decoded = true;
-            for (;;) {
-                const qint64 got = encoded.read(chunk.data(), chunk.size());
-                if (got < 0) {
-                    errorCode = -100;
-                    message = QStringLiteral("Cannot read %1: %2").arg(encodedFile, encoded.errorString());
-                    decoded = false;
-                    break;
-                }
-                if (got == 0)
-                    break;
-                if (!decoder.feed(QByteArrayView(chunk.constData(), got), out)) {
-                    decoded = false;
-                    break;
-                }
-                if (!writeOut()) {
-                    decoded = false;
-                    break;
-                }
-            }
-            if (decoded && (!decoder.finish(out) || !writeOut()))
-                decoded = false;
-            if (decoder.error() != Base64Decoder::NoError) {
-                errorCode = decoder.error();
-                message = decoder.errorText();
-            }
-            if (decoded && !compressed && !document.commit()) {
-                decoded = false;
-                errorCode = -100;
-                message = QStringLiteral("Cannot write %1: %2").arg(destinationFile, document.errorString());
-            }
-            if (decoded && compressed && !archive.flush()) {
-                decoded = false;
-                errorCode = -100;
-                message = QStringLiteral("Cannot write %1: %2").arg(archive.fileName(), archive.errorString());
-            }
-        }
-    }
-    if (!decoded) {
-        if (!compressed)
-            document.cancelWriting();
-        log.blank();
-        log.add(decodeError);
-        log.add(QStringLiteral("Failed to Decode file: ") + encodedFile + QStringLiteral(" to ") + destinationFile);
-        log.add(QStringLiteral("Error Code: ") + QString::number(errorCode));
-        log.add(message);
-        return false;
-    }
-    log.add(QStringLiteral("Completed removal of file encoding."));
-    if (!compressed)
-        return true;
-
-    log.add(QStringLiteral("Decompressing file."));
-    bool result = false;
-    try {
-        result = UnpackArchive(archive.fileName(), destinationFile, password, message, errorCode);
-    } catch (const std::exception &e) {
-        errorCode = -200;
-        message = QString::fromUtf8(e.what()) + QStringLiteral("\nstd::exception");
-    }
-    if (result)
-        log.add(QStringLiteral("Completed file decompression."));
-    if (errorCode != 0) {
-        log.add(decodeError);
-        log.add(QStringLiteral("Failed to uncompress file: ") + archive.fileName() + QStringLiteral(" to ") +
-                destinationFile);
-        log.add(QStringLiteral("Error Code: ") + QString::number(errorCode));
-        log.add(message);
-    }
-    return result;
-}
-
-bool ExtractPackageFiles(const QString &packageFile, const QString &destinationFolder, const QStringList &entries,
-                         PackageLog &log, ExtractionCounters &counters, bool useFolderNames)
-{
-    if (!QFileInfo::exists(packageFile)) {
-        log.add(extractError);
-        log.add(QStringLiteral("Package ") + packageFile + QStringLiteral(" does not exist."));
-        log.blank();
-        return false;
-    }
-    QFile package(packageFile);
-    if (!package.open(QIODevice::ReadOnly)) {
-        log.add(extractError);
-        log.add(QStringLiteral("Failed to open file for read: ") + packageFile);
-        log.blank();
-        log.add(package.errorString());
-        throw PackageAbort();
-    }
-    const int total = int(entries.size());
-    int processed = 0, failed = 0, extracted = 0;
-    bool lastExtracted = false;
-    bool result = true;
-    QStringList failures;
-    auto failEntry = [&](const QString &identifier, const QString &why) {
-        ++failed;
-        failures << identifier + QStringLiteral(": ") + why;
-        lastExtracted = false;
-    };
-    log.add(QStringLiteral("Validating package."));
-    try {
-        TagScanner validation(package);
-        const Root root = findRoot(validation);
-        const TagSet *tags = nullptr;
-        if (root.empty) {
-            log.add(extractError);
-            log.add(QStringLiteral("Empty file: ") + packageFile);
-            result = false;
-        } else if (root.name == "vers:VERSEncapsulatedObject") {
-            tags = &versTags;
-        } else if (root.name.toLower() == "crateloom") {
-            tags = &ownTags;
-        } else {
-            log.add(extractError);
-            log.add(QStringLiteral("Package File is not a Crateloomer 2.0 package."));
-            result = false;
-        }
-        if (tags) {
-            log.add(QStringLiteral("Starting file extraction"));
-            const qint64 size = package.size();
-            for (int number = 1; number <= total; ++number) {
-                log.processEvents();
-                processed = number;
-                lastExtracted = false;
-                log.blank();
-                if (total > 1)
-                    log.add(QStringLiteral("File %1 of %2").arg(number).arg(total));
-                QString text = entries.at(number - 1);
-                const QStringList parts = text.split(QLatin1Char('|'));
-                const QString identifier = parts.value(0);
-                bool numeric = false;
-                const qint64 offset = trimAnsi(parts.value(1)).toLongLong(&numeric);
-                if (parts.size() < 2 || !numeric || offset < 0) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("Invalid Offset for file: ") + identifier);
-                    log.add(QStringLiteral("File will be skipped."));
-                    failEntry(identifier, QStringLiteral("invalid offset"));
-                    continue;
-                }
-                const QString protection = trimAnsi(parts.value(2));
-                const bool compressed = !protection.isEmpty();
-                QString password = trimAnsi(parts.mid(3).join(QLatin1Char('|')));
-                if (protection == QLatin1String("protected=\"No\""))
-                    password.clear();
-                log.add(QStringLiteral("Processing file ") + identifier);
-
-                const PackageTarget target = PackageTarget::resolve(destinationFolder, identifier, useFolderNames);
-                if (!target.ok()) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("Unsafe file name refused: ") + identifier + QStringLiteral(" (") +
-                            target.reason + QStringLiteral(")"));
-                    log.add(QStringLiteral("File will be skipped."));
-                    failEntry(identifier, QStringLiteral("unsafe file name, ") + target.reason);
-                    continue;
-                }
-                const QString folder = QFileInfo(target.path).absolutePath();
-                if (useFolderNames && !QFileInfo(folder).isDir()) {
-                    log.add(QStringLiteral("Creating directory : ") + folder);
-                    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-                        log.add(QStringLiteral("***Extraction File failure."));
-                        log.add(QStringLiteral("Cannot extract file: ") + identifier);
-                        log.add(QStringLiteral("The directory: ") + folder +
-                                QStringLiteral(" does not exist and could not be created."));
-                        log.add(QStringLiteral("Please make sure that the path is valid and that you have "
-                                               "permissions to create directories in the specified location."));
-                        failEntry(identifier, QStringLiteral("the directory could not be created"));
-                        continue;
-                    }
-                }
-                if (QFileInfo(folder).isDir() && !PackageTarget::staysInside(target.path, destinationFolder)) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("Unsafe file name refused: ") + identifier +
-                            QStringLiteral(" (a link leads outside the extraction folder)"));
-                    log.add(QStringLiteral("File will be skipped."));
-                    failEntry(identifier, QStringLiteral("unsafe file name, a link leads outside the extraction folder"));
-                    continue;
-                }
-                if (offset >= size) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("Invalid Offset. Offset larger than file size."));
-                    log.add(QStringLiteral("File : ") + identifier);
-                    log.add(QStringLiteral("cannot be located and will be skipped."));
-                    failEntry(identifier, QStringLiteral("offset larger than the package"));
-                    continue;
-                }
-                if (!package.seek(offset))
-                    throw PackageError(QStringLiteral("Read error: ") + package.errorString());
-                TagScanner scanner(package);
-                if (scanner.peek(tags->data.size()) != tags->data) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("Invalid Offset for file: ") + identifier);
-                    log.add(QStringLiteral("File cannot be located."));
-                    log.add(QStringLiteral("File will be skipped."));
-                    failEntry(identifier, QStringLiteral("file cannot be located at its offset"));
-                    continue;
-                }
-                scanner.find({tags->data});
-                if (scanner.peekNonBlank() == '<' && scanner.peek(referenceMarker.size()) == referenceMarker) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("File : ") + identifier);
-                    log.add(QStringLiteral("is not embedded (it refers to a file outside the package) and will be skipped."));
-                    failEntry(identifier, QStringLiteral("not embedded in the package"));
-                    continue;
-                }
-                QTemporaryFile copy(QDir(folder).filePath(QStringLiteral(".package-XXXXXX.~tmp")));
-                if (!copy.open()) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("Failed to create file for write: ") + copy.fileTemplate());
-                    log.add(copy.errorString());
-                    log.add(QStringLiteral("File will be skipped."));
-                    failEntry(identifier, QStringLiteral("no temporary file: ") + copy.errorString());
-                    continue;
-                }
-                const TagScanner::Hit end = scanner.find({tags->dataEnd}, nullptr, 0, &copy);
-                if (!end) {
-                    if (scanner.readFailed())
-                        throw PackageError(QStringLiteral("Read error: ") + package.errorString());
-                    log.add(extractError);
-                    log.add(QStringLiteral("File : ") + identifier);
-                    if (end.writeFailed) {
-                        log.add(QStringLiteral("could not be copied (") + copy.errorString() +
-                                QStringLiteral(") and will be skipped."));
-                        failEntry(identifier, QStringLiteral("temporary copy failed: ") + copy.errorString());
-                    } else {
-                        log.add(QStringLiteral("ends without its closing data tag and will be skipped."));
-                        failEntry(identifier, QStringLiteral("the package ends inside its data"));
-                    }
-                    continue;
-                }
-                if (!copy.flush()) {
-                    log.add(extractError);
-                    log.add(QStringLiteral("File : ") + identifier);
-                    log.add(QStringLiteral("could not be copied (") + copy.errorString() + QStringLiteral(") and will be skipped."));
-                    failEntry(identifier, QStringLiteral("temporary copy failed: ") + copy.errorString());
-                    continue;
-                }
-                int errorCode = 0;
-                QString message;
-                if (DecodePackagedFile(copy.fileName(), target.path, log, compressed, password, errorCode, message)) {
-                    ++extracted;
-                    lastExtracted = true;
-                } else {
-                    log.add(extractError);
-                    log.add(QStringLiteral("File : ") + identifier);
-                    log.add(QStringLiteral("could not be decoded and will be skipped."));
-                    failEntry(identifier, QStringLiteral("not decoded (Error Code: %1) %2")
-                                              .arg(errorCode)
-                                              .arg(splitLines(message).join(QLatin1Char(' '))));
-                }
-            }
-            if (failed == 0) {
-                log.add(QStringLiteral("File extract successful."));
-            } else {
-                log.add(QStringLiteral("File extract failed for %1 of %2 file(s):").arg(failed).arg(total));
-                for (const QString &line : failures)
-                    log.add(QStringLiteral("  ") + line);
-            }
-        }
-    } catch (const std::exception &e) {
-        log.add(extractError);
-        log.add(QString::fromUtf8(e.what()));
-        result = false;
-    }
-    log.blank();
-    if (total > 1) {
-        log.add(QStringLiteral("Package: ") + packageFile + QStringLiteral(" done."));
-        log.add(QStringLiteral("Number of files to extract: ") + QString::number(total));
-        log.add(QStringLiteral("Number of files extracted: ") + QString::number(extracted));
-        log.add(QStringLiteral("Number of files that failed: ") + QString::number(failed));
-        log.add(QStringLiteral("Number of files processed: ") + QString::number(processed));
-    }
-    counters.processed += processed;
-    counters.failed += failed;
-    counters.extracted += extracted;
-    counters.failures += failures;
-    return result && lastExtracted;
+    if (compressed)
+        return decodeArchive(encodedFile, destinationFile, log, password, tally ? *tally : own, errorCode, message);
+    return decodePlain(encodedFile, destinationFile, log, tally ? *tally : own, errorCode, message);
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <zip.h>
+
 inline QString fixturesDir()
 {
     return QString::fromLocal8Bit(qgetenv("BRCT_SOURCE_DIR")) + QStringLiteral("/tests/fixtures");
@@ -57,4 +59,33 @@ inline QByteArray ownPackage(const QList<PackagedDoc> &docs, const QByteArray &r
         xml += "<DocumentData>" + d.data + "</DocumentData></DocumentEncoding>\r\n";
     }
     return xml + "</" + root + ">\r\n";
+}
+
+struct ZipMember {
+    QByteArray name;
+    QByteArray data;
+    bool aes = false;
+};
+
+// Writes a zip archive of `members` with libzip; AES members get the password "secret".
+inline bool makeZip(const QString &path, const QList<ZipMember> &members)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const ZipMember &m : members) {
+        zip_source_t *source = zip_source_buffer(archive, m.data.constData(), zip_uint64_t(m.data.size()), 0);
+        const zip_int64_t index = zip_file_add(archive, m.name.constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+        if (m.aes && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
 }

@@ -234,6 +234,18 @@ TEST_F(HostFixture, OpenStopsOrSaysWhy)
     EXPECT_EQ(messages.texts().value(0), dir.filePath("out/") + "sample.doc has no program associated with it.");
 }
 
+TEST_F(HostFixture, OpenTakesTheDocumentUnderTheNameItGot)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    ASSERT_TRUE(putBytes(out("sample.doc"), "the user's own"));
+    settings.showFileDialog = false;
+    host.OpenPackageDocuments({packageFixture("own.xml")});
+    EXPECT_EQ(fileBytes(out("sample.doc")), "the user's own");
+    EXPECT_EQ(fileSha256(out("sample1.doc")), fileSha256(fixture("sample.doc")));
+    EXPECT_EQ(ui.opened, QStringList({out("sample1.doc"), out("sample.xls"), out("unicode.doc")}));
+    EXPECT_TRUE(ui.recorded.lines.contains("A file named sample.doc exists already; written as sample1.doc instead."));
+}
+
 TEST_F(HostFixture, ProtectedDocumentsShareOnePassword)
 {
     ui.passwords = {QStringLiteral("secret")};

@@ -74,7 +74,6 @@ TEST(Base64Decoder, DecodesInChunksOfAnySplit)
     const QByteArray original = fileBytes(fixture("sample.xls")).left(1000) + QByteArray("xy");
     const QList<QByteArray> encodings = {
         wrappedBase64(original),                 // CR LF every 76
-        original.toBase64().replace("=", ""),    // no padding at the end
         " \t" + original.toBase64() + "\n\n  ",  // blanks around
     };
     for (const QByteArray &text : encodings) {
@@ -100,6 +99,10 @@ TEST(Base64Decoder, RefusesDamagedText)
         {"QQ==QUJD", Base64Decoder::DataAfterPadding},
         {"QUJDR", Base64Decoder::Truncated},
         {"QQ=", Base64Decoder::Truncated},
+        // The encoder always completes its last group: without its "=" it was cut short.
+        {"QUJDRA", Base64Decoder::Truncated},
+        {"QUJDREU", Base64Decoder::Truncated},
+        {"QUJDREU\r\n", Base64Decoder::Truncated},
         {"Q===", Base64Decoder::InvalidCharacter},
     };
     for (const auto &c : cases) {
@@ -239,21 +242,81 @@ TEST(PackageListing, TagsAnyDistanceApartAndAcrossReads)
     }
 }
 
-TEST(PackageListing, DocumentWithoutDataDoesNotTakeTheNextOnesOffset)
+TEST(PackageListing, DocumentWithoutDataDoesNotTakeTheNextOnesData)
 {
+    const QByteArray noData = "<DocumentEncoding><EncodingMetadata><FileIdentifier>C:\\empty.doc</FileIdentifier>"
+                              "</EncodingMetadata>";
+    const struct {
+        const char *name;
+        QByteArray inserted; // before the second document
+    } cases[] = {
+        {"closed", noData + "</DocumentEncoding>\r\n"},
+        // Neither data nor closing tag: the next document's start ends the search.
+        {"open", noData + "\r\n"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        QByteArray xml = ownPackage({{"C:\\first.doc", "Zmlyc3Q="}, {"C:\\real.doc", "cmVhbA=="}});
+        xml.insert(xml.indexOf("<DocumentEncoding>", xml.indexOf("</DocumentEncoding>")), c.inserted);
+        const QString path = writePackage(dir, xml);
+        RecordingPackageLog log;
+        QStringList entries;
+        ASSERT_TRUE(ListPackageFiles(path, log, entries)) << c.name;
+        ASSERT_EQ(entries.size(), 2) << c.name << joined(entries).toStdString();
+        EXPECT_TRUE(entries[1].startsWith("C:\\real.doc|")) << c.name;
+        EXPECT_EQ(xml.mid(entries[1].section('|', 1, 1).toLongLong(), 22), "<DocumentData>cmVhbA==") << c.name;
+        EXPECT_TRUE(joined(log.lines).contains("No document data, skipped: C:\\empty.doc")) << c.name;
+
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+        const ExtractRun run = listAndExtract(path, dir.filePath("out"), false);
+        EXPECT_TRUE(run.extracted) << c.name;
+        EXPECT_EQ(filesUnder(dir.filePath("out")), QStringList({"first.doc", "real.doc"})) << c.name;
+        EXPECT_EQ(fileBytes(dir.filePath("out/real.doc")), "real") << c.name;
+    }
+}
+
+TEST(PackageListing, IdentifierWithABarIsLeftOutAndItsOffsetNeverRead)
+{
+    // The first identifier ends in the second document's offset, as a listing entry would.
+    auto build = [](qint64 offset) {
+        const QByteArray bar = "C:\\docs\\a\x01.doc|" + QByteArray::number(offset).rightJustified(8, '0') + "||x";
+        return ownPackage({{bar, "Zmlyc3Q="}, {"C:\\second.doc", "c2Vjb25k"}});
+    };
+    const QByteArray probe = build(0);
+    const qint64 second = probe.indexOf("<DocumentData>", probe.indexOf("C:\\second.doc"));
+    const QByteArray xml = build(second);
+    const qint64 first = xml.indexOf("<DocumentData>");
     QTemporaryDir dir;
-    QByteArray xml = ownPackage({{"C:\\first.doc", "Zmlyc3Q="}, {"C:\\real.doc", "cmVhbA=="}});
-    xml.insert(xml.indexOf("<DocumentEncoding>", xml.indexOf("</DocumentEncoding>")),
-               "<DocumentEncoding><EncodingMetadata><FileIdentifier>C:\\empty.doc</FileIdentifier>"
-               "</EncodingMetadata></DocumentEncoding>\r\n");
     const QString path = writePackage(dir, xml);
+    const QString barred = "C:\\docs\\a\x01.doc|" + QString::number(second).rightJustified(8, '0') + "||x";
+
     RecordingPackageLog log;
     QStringList entries;
     ASSERT_TRUE(ListPackageFiles(path, log, entries));
-    ASSERT_EQ(entries.size(), 2);
-    EXPECT_TRUE(entries[1].startsWith("C:\\real.doc|"));
-    EXPECT_EQ(xml.mid(entries[1].section('|', 1, 1).toLongLong(), 22), "<DocumentData>cmVhbA==");
-    EXPECT_TRUE(joined(log.lines).contains("No document data, skipped: C:\\empty.doc"));
+    EXPECT_EQ(entries, QStringList{"C:\\second.doc|" + QString::number(second) + "||"});
+    const QString line = "The identifier holds a \"|\", which a listing cannot carry, skipped: C:\\docs\\a\\x01.doc|" +
+                         QString::number(second).rightJustified(8, '0') + "||x";
+    EXPECT_TRUE(log.lines.contains(line)) << joined(log.lines).toStdString();
+
+    // Entries handed in by hand: only a listed document's own offset is read.
+    const struct {
+        QString entry;
+        bool extracted;
+    } cases[] = {
+        {barred.left(barred.indexOf('|')) + "|" + QString::number(second) + "||x|" + QString::number(first) + "||", false},
+        {"C:\\docs\\a.doc|" + QString::number(second) + "||", false},
+        {"C:\\second.doc|" + QString::number(first) + "||", false},
+        {"C:\\second.doc|" + QString::number(second) + "||", true},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir out;
+        RecordingPackageLog extractLog;
+        ExtractionCounters counters;
+        EXPECT_EQ(ExtractPackageFiles(path, out.path(), {c.entry}, extractLog, counters, false), c.extracted)
+            << c.entry.toStdString() << "\n" << joined(extractLog.lines).toStdString();
+        EXPECT_EQ(filesUnder(out.path()), c.extracted ? QStringList{"second.doc"} : QStringList()) << c.entry.toStdString();
+        EXPECT_EQ(extractLog.lines.contains("File cannot be located."), !c.extracted) << c.entry.toStdString();
+    }
 }
 
 TEST(PackageListing, IdentifiersOnOneLineAndMissingOnesStopTheListing)
@@ -344,7 +407,12 @@ TEST(PackageExtraction, HostileIdentifiersStayInsideTheFolder)
         {"C:\\\\\\deep\\\\x.doc", true, "deep/x.doc"},
         {"C:/fwd/slash.doc", true, "fwd/slash.doc"},
         {"C:\\reports\\q1.doc", true, "reports/q1.doc"},
-        {"\\\\server\\share\\x.doc", false, "x.doc"},
+        // Two separators first: a share or a device path, absolute like "/x".
+        {"\\\\server\\share\\x.doc", false, {}},
+        {"\\\\server\\share\\x.doc", true, {}},
+        {"\\\\?\\C:\\x\\a.doc", false, {}},
+        {"\\\\?\\C:\\x\\a.doc", true, {}},
+        {"//server/share/x.doc", true, {}},
     };
     for (const auto &c : cases) {
         QTemporaryDir root;
@@ -381,7 +449,9 @@ TEST(PackageExtraction, LinkInTheFolderDoesNotLeadOut)
     const QString package = writePackage(root, ownPackage({{"C:\\reports\\q1.doc", "QUJD"}, {"C:\\victim.doc", "QUJD"}}));
     const ExtractRun run = listAndExtract(package, folder, true);
     EXPECT_EQ(filesUnder(elsewhere), QStringList());
-    EXPECT_EQ(run.counters.failed, 2);
+    EXPECT_EQ(run.counters.failed, 1); // the linked folder; the link in the file's place stays and is passed by
+    EXPECT_TRUE(QFileInfo(folder + "/victim.doc").isSymLink());
+    EXPECT_EQ(fileBytes(folder + "/victim1.doc"), "ABC");
 }
 
 TEST(PackageExtraction, DamagedDataLeavesTheExistingFileWhole)
@@ -404,19 +474,98 @@ TEST(PackageExtraction, DamagedDataLeavesTheExistingFileWhole)
     EXPECT_TRUE(run.extracted); // the last entry was extracted
 }
 
-TEST(PackageExtraction, ReplacesAnExecutableDocumentWithAPlainOne)
+TEST(PackageExtraction, AnExistingFileIsNeverReplaced)
 {
+    // One rule for plain and zipped documents: the document takes the next free name.
+    QTemporaryDir zips;
+    const QString zip = zips.filePath("a.zip");
+    ASSERT_TRUE(makeZip(zip, {{"a.doc", "new"}}));
+    const QByteArray zipped = wrappedBase64(fileBytes(zip));
+    const struct {
+        const char *name;
+        PackagedDoc doc;
+        QStringList existing;
+        QString lands;
+    } cases[] = {
+        {"plain", {"C:\\a.doc", "bmV3"}, {"a.doc"}, "a1.doc"},
+        {"plain, next taken too", {"C:\\a.doc", "bmV3"}, {"a.doc", "a1.doc"}, "a2.doc"},
+        {"zipped", {"C:\\a.doc", zipped, "protected=\"No\""}, {"a.doc"}, "a1.doc"},
+        {"zipped, next taken too", {"C:\\a.doc", zipped, "protected=\"No\""}, {"a.doc", "a1.doc"}, "a2.doc"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("out");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString &name : c.existing) {
+            ASSERT_TRUE(putBytes(folder + "/" + name, "old " + name.toUtf8()));
+            ASSERT_TRUE(QFile::setPermissions(folder + "/" + name, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                       QFileDevice::ExeOwner | QFileDevice::ExeOther));
+        }
+        const ExtractRun run = listAndExtract(writePackage(dir, ownPackage({c.doc})), folder, false);
+        EXPECT_TRUE(run.extracted) << c.name << "\n" << joined(run.log.lines).toStdString();
+        for (const QString &name : c.existing)
+            EXPECT_EQ(fileBytes(folder + "/" + name), "old " + name.toUtf8()) << c.name;
+        EXPECT_EQ(fileBytes(folder + "/" + c.lands), "new") << c.name;
+        EXPECT_EQ(filesUnder(folder), QStringList(c.existing) << c.lands) << c.name;
+        EXPECT_FALSE(QFileInfo(folder + "/" + c.lands).permissions() &
+                     (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+        EXPECT_TRUE(run.log.lines.contains("A file named a.doc exists already; written as " + c.lands + " instead."))
+            << c.name << "\n" << joined(run.log.lines).toStdString();
+        EXPECT_FALSE(joined(run.log.lines).contains("password")) << c.name;
+        EXPECT_TRUE(run.log.lines.contains("File extract successful.")) << c.name;
+        ASSERT_EQ(run.counters.written.size(), 1);
+        EXPECT_EQ(run.counters.written[0].path, folder + "/" + c.lands);
+    }
+}
+
+TEST(PackageExtraction, Base64CutShortFailsAndLeavesNothing)
+{
+    // Characters cut from the end of the text, its closing tag kept: a last group of two or
+    // three characters without its "=" is damage, not a shorter document.
+    const QByteArray document = fileBytes(fixture("sample.doc")).left(4000);
+    const struct {
+        qsizetype length; // of the document
+        int cut;          // characters removed before the closing tag
+    } cases[] = {{4000, 10}, {3999, 10}, {3998, 10}, {4000, 1}, {4000, 2}, {3998, 5}, {3998, 3}};
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        QByteArray text = document.left(c.length).toBase64();
+        ASSERT_NE((text.size() - c.cut) % 4, 0) << "a case that the text alone cannot show";
+        text.chop(c.cut);
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+        const ExtractRun run = listAndExtract(writePackage(dir, ownPackage({{"C:\\cut.doc", text}})),
+                                              dir.filePath("out"), false);
+        EXPECT_FALSE(run.extracted) << c.length << " " << c.cut;
+        EXPECT_EQ(filesUnder(dir.filePath("out")), QStringList()) << c.length << " " << c.cut;
+        const QString log = joined(run.log.lines);
+        EXPECT_TRUE(log.contains("Error Code: 3\nThe Base64 data ends inside a group of four characters."))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains("File extract successful."));
+    }
+}
+
+TEST(PackageExtraction, BoundOverTheWholePackage)
+{
+    // Each archive stays within its own bound; together they would pass the package's.
     QTemporaryDir dir;
-    const QString folder = dir.filePath("out");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(putBytes(folder + "/a.doc", "old"));
-    ASSERT_TRUE(QFile::setPermissions(folder + "/a.doc", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner | QFileDevice::ExeOther));
-    const ExtractRun run = listAndExtract(writePackage(dir, ownPackage({{"C:\\a.doc", "bmV3"}})), folder, false);
-    EXPECT_TRUE(run.extracted);
-    EXPECT_EQ(fileBytes(folder + "/a.doc"), "new");
-    EXPECT_FALSE(QFileInfo(folder + "/a.doc").permissions() &
-                 (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    const QString zip = dir.filePath("z.zip");
+    ASSERT_TRUE(makeZip(zip, {{"zeros.doc", QByteArray(9 * 1024 * 1024, '\0')}}));
+    const QByteArray zipped = wrappedBase64(fileBytes(zip));
+    QList<PackagedDoc> docs;
+    for (int i = 1; i <= 3; ++i)
+        docs << PackagedDoc{"C:\\zeros" + QByteArray::number(i) + ".doc", zipped, "protected=\"No\""};
+    const QString package = writePackage(dir, ownPackage(docs));
+    ASSERT_LT(100 * QFileInfo(package).size(), 16 * 1024 * 1024);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
+    const ExtractRun run = listAndExtract(package, dir.filePath("out"), false);
+    EXPECT_FALSE(run.extracted);
+    EXPECT_EQ(run.counters.extracted, 1);
+    EXPECT_EQ(run.counters.failed, 2);
+    EXPECT_EQ(filesUnder(dir.filePath("out")), QStringList{"zeros.doc"});
+    EXPECT_EQ(run.log.lines.count("Error Code: 900"), 2) << joined(run.log.lines).toStdString();
+    EXPECT_EQ(run.log.lines.count("could not be decoded and will be skipped."), 2);
+    EXPECT_FALSE(run.log.lines.contains("File extract successful."));
+    EXPECT_TRUE(run.log.lines.contains("File extract failed for 2 of 3 file(s):"));
 }
 
 TEST(PackageExtraction, TruncatedPackage)
@@ -447,7 +596,9 @@ TEST(PackageExtraction, TruncatedPackage)
     EXPECT_EQ(counters.processed, 3);
     EXPECT_EQ(filesUnder(folder), QStringList{"sample.doc"});
     const QString text = joined(extractLog.lines);
-    EXPECT_TRUE(text.contains("File : C:\\reports\\2024\\sample.xls\nends without its closing data tag")) << text.toStdString();
+    // The cut document is no longer one the package lists: its offset is not read.
+    EXPECT_TRUE(text.contains("Invalid Offset for file: C:\\reports\\2024\\sample.xls\nFile cannot be located."))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("Invalid Offset. Offset larger than file size.\nFile : D:\\unicode.doc"));
     EXPECT_TRUE(text.contains("Number of files to extract: 3\nNumber of files extracted: 1\n"
                               "Number of files that failed: 2\nNumber of files processed: 3"));

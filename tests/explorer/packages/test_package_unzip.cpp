@@ -9,38 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace {
-
-struct Member {
-    QByteArray name;
-    QByteArray data;
-    bool aes = false;
-};
-
-// Writes a zip archive of `members`; AES members get the password "secret".
-bool makeZip(const QString &path, const QList<Member> &members)
-{
-    int error = 0;
-    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive)
-        return false;
-    for (const Member &m : members) {
-        zip_source_t *source = zip_source_buffer(archive, m.data.constData(), zip_uint64_t(m.data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, m.name.constData(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
-        if (m.aes && zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret") != 0) {
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
-}
 
 QStringList entriesOf(const QString &folder)
 {
@@ -71,10 +41,10 @@ TEST(UnpackArchive, HostileMemberNamesAreRefused)
         EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{"m.zip"}) << c.name.constData();
         EXPECT_TRUE(entriesOf(root.filePath("a")).isEmpty());
         if (c.refused) {
-            EXPECT_EQ(code, -1);
-            EXPECT_TRUE(message.startsWith("Skipped File. Incorrect password, file not compressed, or other error "
-                                           "encountered.\r\n" + QString::fromUtf8(c.name) + ": refused, "))
-                << message.toStdString();
+            // The first line names the member and why, never the password.
+            EXPECT_EQ(code, UnpackRefused);
+            EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.name) + ": refused, ")) << message.toStdString();
+            EXPECT_FALSE(message.contains("password")) << message.toStdString();
             EXPECT_TRUE(entriesOf(folder).isEmpty());
         } else {
             EXPECT_EQ(code, 0);
@@ -106,22 +76,82 @@ TEST(UnpackArchive, ArchivesThatExpandTooFarWriteNothing)
     EXPECT_EQ(code, UnpackTooMany);
 }
 
-TEST(UnpackArchive, ExistingFilesAreNotOverwritten)
+TEST(UnpackArchive, ExistingFilesAreKeptAndMembersTakeTheNextFreeName)
 {
     QTemporaryDir dir;
     const QString zip = dir.filePath("two.zip");
-    ASSERT_TRUE(makeZip(zip, {{"keep.doc", "new"}, {"fresh.doc", "fresh"}}));
+    // Stored folders are dropped, so two members may ask for one name.
+    ASSERT_TRUE(makeZip(zip, {{"keep.doc", "new"}, {"fresh.doc", "fresh"}, {"a/same", "1"}, {"b/same", "2"}}));
     const QString folder = dir.filePath("out");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(putBytes(folder + "/keep.doc", "old"));
+    ASSERT_TRUE(putBytes(folder + "/keep1.doc", "older"));
+    ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), folder + "/fresh.doc"));
     QString message;
     int code = 0;
-    EXPECT_FALSE(UnpackArchive(zip, folder + "/x.doc", QString(), message, code));
-    EXPECT_EQ(code, -1);
-    EXPECT_TRUE(message.endsWith("\r\nkeep.doc: a file of that name exists already")) << message.toStdString();
+    UnpackReport report;
+    EXPECT_TRUE(UnpackArchive(zip, folder + "/x.doc", QString(), message, code, {}, &report)) << message.toStdString();
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(fileBytes(folder + "/keep.doc"), "old");
-    EXPECT_EQ(fileBytes(folder + "/fresh.doc"), "fresh");
-    EXPECT_EQ(entriesOf(folder), QStringList({"fresh.doc", "keep.doc"}));
+    EXPECT_EQ(fileBytes(folder + "/keep1.doc"), "older");
+    EXPECT_EQ(fileBytes(folder + "/keep2.doc"), "new");
+    EXPECT_TRUE(QFileInfo(folder + "/fresh.doc").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nowhere")));
+    EXPECT_EQ(fileBytes(folder + "/fresh1.doc"), "fresh");
+    EXPECT_EQ(fileBytes(folder + "/same"), "1");
+    EXPECT_EQ(fileBytes(folder + "/same1"), "2");
+    EXPECT_EQ(entriesOf(folder),
+              QStringList({"fresh.doc", "fresh1.doc", "keep.doc", "keep1.doc", "keep2.doc", "same", "same1"}));
+    ASSERT_EQ(report.files.size(), 4);
+    EXPECT_EQ(report.files[0].wanted, folder + "/keep.doc");
+    EXPECT_EQ(report.files[0].path, folder + "/keep2.doc");
+    EXPECT_EQ(report.bytesWritten, 3 + 5 + 1 + 1);
+    EXPECT_EQ(StagedFiles::renamedLine(report.files[0]), "A file named keep.doc exists already; written as keep2.doc instead.");
+}
+
+TEST(UnpackArchive, ManyMembersAllLandWhole)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("many.zip");
+    QList<ZipMember> members;
+    for (int i = 0; i < 300; ++i)
+        members << ZipMember{"m" + QByteArray::number(i) + ".txt", QByteArray(i, 'a' + i % 26)};
+    ASSERT_TRUE(makeZip(zip, members));
+    const QString folder = dir.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString message;
+    int code = 0;
+    ASSERT_TRUE(UnpackArchive(zip, folder + "/x", QString(), message, code)) << message.toStdString();
+    EXPECT_EQ(entriesOf(folder).size(), 300); // no temporary left beside them
+    for (const ZipMember &m : members)
+        EXPECT_EQ(fileBytes(folder + "/" + QString::fromUtf8(m.name)), m.data);
+}
+
+TEST(UnpackArchive, BoundOverAWholePackage)
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("z.zip");
+    ASSERT_TRUE(makeZip(zip, {{"a.doc", QByteArray(1000, 'a')}, {"b.doc", QByteArray(1000, 'b')}}));
+    const struct {
+        qint64 budget;
+        bool ok;
+    } cases[] = {{-1, true}, {2000, true}, {1999, false}, {0, false}};
+    for (const auto &c : cases) {
+        const QString folder = dir.filePath("out" + QString::number(c.budget));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        UnpackLimits limits;
+        limits.budget = c.budget;
+        QString message;
+        int code = 0;
+        UnpackReport report;
+        EXPECT_EQ(UnpackArchive(zip, folder + "/x", QString(), message, code, limits, &report), c.ok) << c.budget;
+        EXPECT_EQ(entriesOf(folder).size(), c.ok ? 2 : 0) << c.budget;
+        EXPECT_EQ(report.bytesWritten, c.ok ? 2000 : 0);
+        if (!c.ok) {
+            EXPECT_EQ(code, UnpackTooLarge);
+            EXPECT_TRUE(message.contains("left of the limit for one extraction of the package")) << message.toStdString();
+        }
+    }
 }
 
 TEST(UnpackArchive, NotAnArchive)
