@@ -353,11 +353,12 @@ void TForm1::BtnExecuteClick()
     readProxy();
     m_products = products();
     UpdateDownload download(*getupdateFTP, appMessages(), m_store, *this);
-    ServerSettings server = UpdaterSettings(m_store, m_protection).read();
+    const UpdaterSettings settings(m_store, m_protection);
+    ServerSettings server = settings.read();
     server.proxyAddress = ProxyAddress;
     server.proxyUser = ProxyUser;
     server.proxyPassword = ProxyPassword;
-    download.run(m_products, server, ProgramFolder());
+    download.run(m_products, server, ProgramFolder(), settings.publicKeyPath(ProgramFolder()));
     storeProducts(m_products);
     TransferPhase = QStringLiteral("0");
     m_running = false;

@@ -8,6 +8,11 @@
 
 #include <QFile>
 
+namespace {
+// Two short lines and perhaps some notes: anything larger is not a version file.
+constexpr qint64 MaxVersionFileSize = 64 * 1024;
+} // namespace
+
 UpdateCheck::UpdateCheck(FtpClient &ftp, Messages &messages, UpdaterView &view)
     : m_ftp(ftp), m_messages(messages), m_view(view)
 {
@@ -21,6 +26,7 @@ bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, co
     m_ftp.RemoteFile = product.versionFile;
     m_ftp.Mode = FtpClient::TransferMode::Ascii;
     m_ftp.ExpectedSize = -1;
+    m_ftp.MaximumSize = MaxVersionFileSize;
 
     m_view.setBusyCursor(false);
     try {
@@ -86,6 +92,13 @@ CheckReport UpdateCheck::run(QList<Product> &products, const ServerSettings &ser
         const VersionFile version = VersionFile::parse(text, problem);
         if (problem == VersionFile::Problem::WrongContent) {
             m_messages.error(QStringLiteral("Update File does not contains the correct information"));
+            report.failed << product.name;
+            continue;
+        }
+        if (problem == VersionFile::Problem::BlankPackageName) {
+            m_messages.error(QStringLiteral("The update file for %1 names no update package (its second line holds "
+                                            "only blanks). The update is refused.")
+                                 .arg(product.name));
             report.failed << product.name;
             continue;
         }

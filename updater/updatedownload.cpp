@@ -3,6 +3,7 @@
 #include "platform/ftpclient.h"
 #include "platform/messages.h"
 #include "platform/settingsstore.h"
+#include "platform/signaturecheck.h"
 #include "updater/updaterview.h"
 #include "updater/versionfile.h"
 
@@ -26,7 +27,7 @@ QString UpdateDownload::downloadFolder(const QString &programFolder)
 }
 
 DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSettings &server,
-                                   const QString &programFolder)
+                                   const QString &programFolder, const QString &publicKeyPath)
 {
     DownloadReport report;
     if (products.isEmpty()) {
@@ -79,6 +80,7 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         m_ftp.RemoteFile = product.package;
         m_ftp.Mode = FtpClient::TransferMode::Binary;
         m_ftp.ExpectedSize = -1;
+        m_ftp.MaximumSize = -1;
 
         // Phase 0 while the folder is listed, 1 while the package is fetched.
         m_view.setTransferState(row, 0);
@@ -130,6 +132,7 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         m_ftp.RemoteFile = product.package + QStringLiteral(".sig");
         m_ftp.LocalFile = localSignature;
         m_ftp.ExpectedSize = -1;
+        m_ftp.MaximumSize = MaxSignatureSize;
         bool signatureFetched = true;
         try {
             m_ftp.download();
@@ -137,17 +140,24 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
             signatureFetched = false;
         }
         m_view.hideProgress();
-        if (signatureFetched) {
-            report.downloaded << product.name;
-        } else {
+        m_ftp.logoff();
+        if (!signatureFetched) {
             report.withoutSignature << product.name;
             m_messages.error(QStringLiteral("Unable to get the signature of the update for ") + product.name);
+            continue;
         }
-
-        m_ftp.logoff();
+        // Install checks it again; only a package that passes now is said to be ready.
+        const SignatureCheck::Result checked = SignatureCheck(publicKeyPath).verify(localFile, localSignature);
+        if (checked == SignatureCheck::Result::Valid) {
+            report.downloaded << product.name;
+        } else {
+            report.unverified << product.name;
+            m_messages.error(QStringLiteral("The update for %1 cannot be installed. %2")
+                                 .arg(product.name, SignatureCheck::describe(checked)));
+        }
     }
     m_view.setTransferState(-1, 0);
-    if (!report.downloaded.isEmpty() || !report.withoutSignature.isEmpty())
+    if (!report.downloaded.isEmpty())
         m_messages.ask(Messages::Kind::Confirmation, QStringLiteral("Select \"Install\" to install the update."),
                        Messages::Ok);
     return report;

@@ -59,8 +59,13 @@ private slots:
     void commandsDoNotOverlap();
     void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
+    void getUpdateSkipsAPackageNameOfBlanks();
     void getUpdateLeavesNoFileWhenThePackageVanishes();
     void getUpdateGivesUpOnATransferThatStalls();
+    void getUpdateCutsATransferPastItsBound_data();
+    void getUpdateCutsATransferPastItsBound();
+    void getUpdateOffersInstallOnlyForAVerifiedPackage_data();
+    void getUpdateOffersInstallOnlyForAVerifiedPackage();
     void installChoosesExactlyOneProduct();
     void installStartsAVerifiedPackageAfterAnUninstall();
     void installRefusesAPackageWithoutAValidSignature_data();
@@ -74,7 +79,7 @@ private:
     QString prog(const QString &name) const { return m_dir->filePath(QStringLiteral("prog/") + name); }
     void product(const QString &name, const QMap<QString, QString> &values);
     void serve(const QString &folder, const QString &name, const QByteArray &bytes, bool sign = false);
-    bool startServer(const QString &vanish = QString(), const QString &stall = QString());
+    bool startServer(const QStringList &options = {});
     void useServer(const QString &host, const QString &password = QStringLiteral("secret"));
     TForm1 &window();
     QStringList texts() const { return m_messages.texts(); }
@@ -146,10 +151,10 @@ void TestTForm1::serve(const QString &folder, const QString &name, const QByteAr
         QVERIFY(m_signer->signFile(dir + QLatin1Char('/') + name));
 }
 
-bool TestTForm1::startServer(const QString &vanish, const QString &stall)
+bool TestTForm1::startServer(const QStringList &options)
 {
     if (!m_ftp->start(tmp(QStringLiteral("srv")), QStringLiteral("upd"), QStringLiteral("secret"),
-                      tmp(QStringLiteral("ftp.log")), vanish, stall))
+                      tmp(QStringLiteral("ftp.log")), options))
         return false;
     useServer(m_ftp->host());
     return true;
@@ -286,12 +291,14 @@ void TestTForm1::checkComparesEachVersionFile()
     product(QStringLiteral("Epsilon"), {{"version1", "1.0"}, {"f", "eps"}}); // no version file: skipped
     product(QStringLiteral("Zeta"), {{"version1", "5.0"}, {"f", "zeta"}, {"p", "ver.txt"}});
     product(QStringLiteral("Eta"), {{"version1", "1.0"}, {"f", "eta"}, {"p", "ver.txt"}});
+    product(QStringLiteral("Iota"), {{"version1", "1.0"}, {"f", "iota"}, {"p", "ver.txt"}});
     serve(QStringLiteral("alpha"), QStringLiteral("ver.txt"), "2.0\r\nalpha-2.0.msi\r\nnotes\r\n");
     serve(QStringLiteral("beta"), QStringLiteral("ver.txt"), "2.0 \nbeta.msi\n");    // trailing blank differs
     serve(QStringLiteral("gamma"), QStringLiteral("ver.txt"), "html\ngamma.msi\n");
     serve(QStringLiteral("delta"), QStringLiteral("ver.txt"), "1.5\r\ndelta.msi");
     serve(QStringLiteral("zeta"), QStringLiteral("ver.txt"), "5.0\r\nzeta.msi\r\n");
     serve(QStringLiteral("eta"), QStringLiteral("ver.txt"), "9.0\r\n../../evil.msi\r\n");
+    serve(QStringLiteral("iota"), QStringLiteral("ver.txt"), "9.0\r\n   \r\n");
     QVERIFY(startServer());
 
     TForm1 &w = window();
@@ -304,6 +311,8 @@ void TestTForm1::checkComparesEachVersionFile()
                           QStringLiteral("The update file for Eta names the package \"../../evil.msi\", which is not "
                                          "a plain file name. The update is refused."),
                           QStringLiteral("Update File does not contains the correct information"),
+                          QStringLiteral("The update file for Iota names no update package (its second line holds "
+                                         "only blanks). The update is refused."),
                           QStringLiteral("No update is available for Zeta."),
                       }));
     const QList<Product> list = w.products();
@@ -314,7 +323,8 @@ void TestTForm1::checkComparesEachVersionFile()
     QCOMPARE(list[3].available, QString()); // Epsilon, skipped
     QCOMPARE(list[4].package, QString());   // Eta, refused
     QCOMPARE(list[5].available, QString()); // Gamma, "html"
-    QCOMPARE(list[6].available, QStringLiteral("5.0"));
+    QCOMPARE(list[6].package, QString());   // Iota, blanks
+    QCOMPARE(list[7].available, QStringLiteral("5.0"));
     for (QAction *b : {w.BtnAccept, w.BtnExecute, w.BtnFinish, w.BtnSettings, w.BtnNote, w.BtnExit, w.BtnHelp})
         QVERIFY(b->isEnabled());
     // The registry learns of the offers only through Get Update.
@@ -323,7 +333,7 @@ void TestTForm1::checkComparesEachVersionFile()
     // Every log-on ended with QUIT and a closed connection.
     QTRY_VERIFY(m_ftp->allClosed());
     const auto sessions = m_ftp->sessions();
-    QCOMPARE(sessions.size(), 6);
+    QCOMPARE(sessions.size(), 7);
     for (const QStringList &s : sessions) {
         QVERIFY2(s.contains(QStringLiteral("TYPE")) && s.contains(QStringLiteral("RETR")), qPrintable(s.join(' ')));
         QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
@@ -360,6 +370,11 @@ void TestTForm1::checkReportsServerFailuresPerProduct()
     QCOMPARE(texts()[1], QStringLiteral("Unable to attach to update server for Alpha"));
     QCOMPARE(texts()[3], QStringLiteral("Unable to attach to update server for Beta"));
     QCOMPARE(window().products()[0].available, QStringLiteral("2.0")); // the last successful check stays
+    // The refused log-ons ended with QUIT as well.
+    QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
 
     // A proxy that does not answer is used for the connection, so it fails too.
     m_messages.entries.clear();
@@ -543,11 +558,29 @@ void TestTForm1::getUpdateStopsWhenAPackageIsNotOnTheServer()
     QVERIFY(w.BtnExecute->isEnabled());
 }
 
+void TestTForm1::getUpdateSkipsAPackageNameOfBlanks()
+{
+    // A name of blanks is refused for its own product; the next product is still fetched.
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "   "}, {"version2", "2.0"}});
+    product(QStringLiteral("Beta"), {{"version1", "1.0"}, {"f", "beta"}, {"fn", "beta.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("beta"), QStringLiteral("beta.msi"), "beta", true);
+    QVERIFY(startServer());
+    TForm1 &w = window();
+    checkRow(0);
+    checkRow(1);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QCOMPARE(texts(), (QStringList{QStringLiteral("The update package name \"   \" for Alpha is not a plain file name. "
+                                                  "Please run Check first."),
+                                   QStringLiteral("Select \"Install\" to install the update.")}));
+    QCOMPARE(fileBytes(prog(QStringLiteral("updrift/beta.msi"))), QByteArray("beta"));
+}
+
 void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()
 {
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "x"}});
     serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer(QStringLiteral("alpha.msi")));
+    QVERIFY(startServer({QStringLiteral("vanish=alpha.msi")}));
     TForm1 &w = window();
     checkRow(0);
     w.BtnExecute->setEnabled(true);
@@ -567,7 +600,7 @@ void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
 {
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
     serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer(QString(), QStringLiteral("alpha.msi")));
+    QVERIFY(startServer({QStringLiteral("stall=alpha.msi")}));
     m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("1"));
     TForm1 &w = window();
     checkRow(0);
@@ -579,6 +612,94 @@ void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
     QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(w.BtnExecute->isEnabled() && !w.running());
     QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
+}
+
+void TestTForm1::getUpdateCutsATransferPastItsBound_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("signature"); // empty: a valid one
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("packageKept");
+    const QString noPackage = QStringLiteral("Unable to get update file for Alpha");
+    QTest::newRow("package grows, no SIZE") << QStringList{QStringLiteral("grow=alpha.msi"), QStringLiteral("nosize=1")}
+                                            << QByteArray() << noPackage << false;
+    QTest::newRow("package grows, SIZE told") << QStringList{QStringLiteral("grow=alpha.msi")} << QByteArray()
+                                              << noPackage << false;
+    QTest::newRow("signature of 1 MiB") << QStringList{QStringLiteral("nosize=1")} << QByteArray(1 << 20, 's')
+                                        << QStringLiteral("Unable to get the signature of the update for Alpha") << true;
+}
+
+void TestTForm1::getUpdateCutsATransferPastItsBound()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, signature);
+    QFETCH(QString, failure);
+    QFETCH(bool, packageKept);
+    const QByteArray package(1000, 'p');
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), package, signature.isEmpty());
+    if (!signature.isEmpty())
+        serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi.sig"), signature);
+    QVERIFY(startServer(options));
+    TForm1 &w = window();
+    qint64 most = 0;
+    connect(w.getupdateFTP, &FtpClient::Transfer, &w, [&](qint64 bytes) { most = qMax(most, bytes); });
+    checkRow(0);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QCOMPARE(texts().size(), 2);
+    QVERIFY2(texts()[0].startsWith(QStringLiteral("An error has occurred. ")), qPrintable(texts()[0]));
+    QCOMPARE(texts()[1], failure);
+    // What arrived stopped near the bound, far short of the 1 MiB or 8 MiB the server had.
+    QVERIFY2(most < 256 * 1024, qPrintable(QString::number(most)));
+    const QStringList kept = packageKept ? QStringList{QStringLiteral("alpha.msi")} : QStringList();
+    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), kept);
+    // The server heard QUIT also where the transfer was cut.
+    QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
+}
+
+void TestTForm1::getUpdateOffersInstallOnlyForAVerifiedPackage_data()
+{
+    QTest::addColumn<QString>("signature"); // "valid", "none", "damaged", "other key"
+    QTest::addColumn<QStringList>("expected");
+    const QString ready = QStringLiteral("Select \"Install\" to install the update.");
+    QTest::newRow("valid") << QStringLiteral("valid") << QStringList{ready};
+    QTest::newRow("none") << QStringLiteral("none") << QStringList{QStringLiteral("An error has occurred. "),
+                                                                   QStringLiteral("Unable to get the signature of the "
+                                                                                  "update for Alpha")};
+    const QString invalid = QStringLiteral(
+        "The update for Alpha cannot be installed. The update package's signature is not valid.");
+    QTest::newRow("damaged") << QStringLiteral("damaged") << QStringList{invalid};
+    QTest::newRow("other key") << QStringLiteral("other key") << QStringList{invalid};
+}
+
+void TestTForm1::getUpdateOffersInstallOnlyForAVerifiedPackage()
+{
+    QFETCH(QString, signature);
+    QFETCH(QStringList, expected);
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "package", signature == QLatin1String("valid"));
+    const QString served = tmp(QStringLiteral("srv/tidewell/alpha/alpha.msi"));
+    if (signature == QLatin1String("damaged"))
+        QVERIFY(putBytes(served + QStringLiteral(".sig"), QByteArray(64, 'x')));
+    else if (signature == QLatin1String("other key"))
+        QVERIFY(PackageSigner().signFile(served));
+    QVERIFY(startServer());
+    TForm1 &w = window();
+    checkRow(0);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QStringList got = texts();
+    if (!got.isEmpty() && got[0].startsWith(QStringLiteral("An error has occurred. ")))
+        got[0] = QStringLiteral("An error has occurred. ");
+    QCOMPARE(got, expected);
+    QCOMPARE(fileBytes(prog(QStringLiteral("updrift/alpha.msi"))), QByteArray("package"));
 }
 
 void TestTForm1::installChoosesExactlyOneProduct()
