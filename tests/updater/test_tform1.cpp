@@ -25,6 +25,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString Updater = QStringLiteral("\\SOFTWARE\\BRCT\\Updater");
 const QString Code = QStringLiteral("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
@@ -35,12 +38,30 @@ const QString UninstallOffer = QStringLiteral(
     "(recommended)");
 } // namespace
 
+// Stands in for the desktop's opener: records what it was given and what the file held when
+// the opener read it, after another process replaced the download (`swapPath`) if asked to.
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> urls;
+    QList<QByteArray> contents;
+    QString swapPath;
+    QByteArray swapBytes;
+    void clear()
+    {
+        urls.clear();
+        contents.clear();
+        swapPath.clear();
+        swapBytes.clear();
+    }
 public slots:
-    void take(const QUrl &url) { urls << url; }
+    void take(const QUrl &url)
+    {
+        urls << url;
+        if (!swapPath.isEmpty())
+            putBytes(swapPath, swapBytes);
+        contents << fileBytes(url.toLocalFile());
+    }
 };
 
 class TestTForm1 : public QObject {
@@ -68,6 +89,7 @@ private slots:
     void getUpdateOffersInstallOnlyForAVerifiedPackage();
     void installChoosesExactlyOneProduct();
     void installStartsAVerifiedPackageAfterAnUninstall();
+    void installStartsTheVerifiedBytesFromAPrivateCopy();
     void installRefusesAPackageWithoutAValidSignature_data();
     void installRefusesAPackageWithoutAValidSignature();
     void installReportsAnUninstallThatDoesNotFinish();
@@ -119,7 +141,11 @@ void TestTForm1::init()
     m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("10"));
     m_messages = RecordingMessages();
     setAppMessages(&m_messages);
-    m_opened.urls.clear();
+    m_opened.clear();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(tmp(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", tmp(QStringLiteral("run")).toUtf8());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "take");
     m_ftp = std::make_unique<LoopbackFtp>();
 }
@@ -495,7 +521,8 @@ void TestTForm1::checkGetUpdateAndInstallEndToEnd()
     row(1)->setCheckState(0, Qt::Unchecked);
     w.BtnFinish->trigger();
     QCOMPARE(texts(), QStringList{InstallQuestion});
-    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(prog(QStringLiteral("updrift/alpha.msi")))});
+    QCOMPARE(m_opened.contents, QList<QByteArray>{alphaPackage});
+    QCOMPARE(QFileInfo(m_opened.urls[0].toLocalFile()).fileName(), QStringLiteral("alpha.msi"));
     m_messages.entries.clear();
     row(0)->setCheckState(0, Qt::Unchecked);
     checkRow(1);
@@ -753,11 +780,11 @@ void TestTForm1::installStartsAVerifiedPackageAfterAnUninstall()
     QCOMPARE(texts(), (QStringList{UninstallOffer, QStringLiteral("Product was uninstalled successfully."),
                                    InstallQuestion}));
     QCOMPARE(fileBytes(tmp(QStringLiteral("engine.log"))), ("/x" + Code + "\n/qn\n").toUtf8());
-    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(prog(QStringLiteral("updrift/alpha.msi")))});
+    QCOMPARE(m_opened.contents, QList<QByteArray>{"package"});
 
     // Without a registration there is no offer; a No to the question starts nothing.
     m_messages.entries.clear();
-    m_opened.urls.clear();
+    m_opened.clear();
     m_messages.answers = {Messages::No};
     w.BtnFinish->trigger();
     QCOMPARE(texts(), QStringList{InstallQuestion});
@@ -774,6 +801,39 @@ void TestTForm1::installStartsAVerifiedPackageAfterAnUninstall()
         QCOMPARE(texts(), QStringList{InstallQuestion});
     }
     QCOMPARE(fileBytes(tmp(QStringLiteral("engine.log"))), ("/x" + Code + "\n/qn\n").toUtf8());
+}
+
+void TestTForm1::installStartsTheVerifiedBytesFromAPrivateCopy()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"version2", "2.0"}, {"fn", "alpha.msi"}});
+    const QString package = prog(QStringLiteral("updrift/alpha.msi"));
+    QVERIFY(QDir().mkpath(prog(QStringLiteral("updrift"))));
+    QVERIFY(putBytes(package, "signed package"));
+    QVERIFY(m_signer->signFile(package));
+    TForm1 &w = window();
+    checkRow(0);
+    m_messages.defaultAnswer = Messages::Yes;
+    // Another process replaces the download just after the check, as the opener starts.
+    m_opened.swapPath = package;
+    m_opened.swapBytes = "planted package";
+    QStringList folders;
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(putBytes(package, "signed package"));
+        m_messages.entries.clear();
+        w.BtnFinish->trigger();
+        QCOMPARE(texts(), QStringList{InstallQuestion});
+        QCOMPARE(m_opened.urls.size(), run + 1);
+        QCOMPARE(m_opened.contents[run], QByteArray("signed package"));
+        const QFileInfo copy(m_opened.urls[run].toLocalFile());
+        QCOMPARE(copy.fileName(), QStringLiteral("alpha.msi"));
+        QVERIFY(!copy.isSymLink());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(copy.absolutePath()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
+        QCOMPARE(st.st_uid, ::geteuid());
+        folders << copy.absolutePath();
+    }
+    QVERIFY(folders[0] != folders[1]); // a fresh folder for every start
 }
 
 void TestTForm1::installRefusesAPackageWithoutAValidSignature_data()
