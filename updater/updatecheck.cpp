@@ -32,6 +32,8 @@ bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, co
     try {
         m_ftp.logon();
     } catch (const FtpError &) {
+        if (m_view.stopRequested())
+            return false;
         m_messages.error(QStringLiteral("Unable to attach to update server for ") + product.name);
         return false;
     }
@@ -39,6 +41,8 @@ bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, co
         m_ftp.download();
     } catch (const FtpError &) {
         m_ftp.logoff();
+        if (m_view.stopRequested())
+            return false;
         m_messages.error(QStringLiteral("Unable to get update information for ") + product.name);
         return false;
     }
@@ -56,6 +60,8 @@ CheckReport UpdateCheck::run(QList<Product> &products, const ServerSettings &ser
     }
     const QString localFile = programFolder + QStringLiteral("wversion.txt");
     for (int row = 0; row < products.size(); ++row) {
+        if (m_view.stopRequested())
+            break;
         Product &product = products[row];
         if (product.versionFile.isEmpty())
             continue;

@@ -44,6 +44,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
 
     const QString folder = downloadFolder(programFolder);
     for (int row = 0; row < products.size(); ++row) {
+        if (m_view.stopRequested())
+            break;
         Product &product = products[row];
         if (!product.checked)
             continue;
@@ -105,6 +107,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         QObject::disconnect(listed);
         if (!found || listedSize < 0) {
             m_ftp.logoff();
+            if (m_view.stopRequested())
+                break;
             m_view.setCaption(AppCaption);
             m_messages.error(QStringLiteral("Unable to locate update on server"));
             m_view.hideProgress();
@@ -122,7 +126,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
             m_view.hideProgress();
         } catch (const FtpError &) {
             m_ftp.logoff();
-            m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
+            if (!m_view.stopRequested())
+                m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
             m_view.hideProgress();
             report.failed << product.name;
             continue;
@@ -141,6 +146,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         }
         m_view.hideProgress();
         m_ftp.logoff();
+        if (m_view.stopRequested())
+            break;
         if (!signatureFetched) {
             report.withoutSignature << product.name;
             m_messages.error(QStringLiteral("Unable to get the signature of the update for ") + product.name);
@@ -157,7 +164,7 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         }
     }
     m_view.setTransferState(-1, 0);
-    if (!report.downloaded.isEmpty())
+    if (!report.downloaded.isEmpty() && !m_view.stopRequested())
         m_messages.ask(Messages::Kind::Confirmation, QStringLiteral("Select \"Install\" to install the update."),
                        Messages::Ok);
     return report;

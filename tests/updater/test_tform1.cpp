@@ -77,6 +77,9 @@ private slots:
     void checkComparesEachVersionFile();
     void checkReportsServerFailuresPerProduct();
     void checkTimesOutOnASilentServer();
+    void anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword();
+    void closingDuringARunSaysSoAndClosesWhenItEnds_data();
+    void closingDuringARunSaysSoAndClosesWhenItEnds();
     void commandsDoNotOverlap();
     void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
@@ -428,6 +431,85 @@ void TestTForm1::checkTimesOutOnASilentServer()
     QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
     QCOMPARE(texts()[1], QStringLiteral("Unable to attach to update server for Alpha"));
     QVERIFY(w.BtnAccept->isEnabled());
+}
+
+void TestTForm1::anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "ver.txt"}, {"fn", "alpha.msi"}});
+    QTcpServer server; // no log-on may be tried with a password that could not be read
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    useServer(QStringLiteral("127.0.0.1:%1").arg(server.serverPort()));
+    const QString key = tmp(QStringLiteral("machine.key"));
+    QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther));
+    const QString problem = QStringLiteral("The stored password of the update server cannot be read. The key file %1 "
+                                           "has mode 0644, so others may read or change it, and it is not used. Set "
+                                           "its mode to 0600 (chmod 600 \"%1\").")
+                                .arg(key);
+    TForm1 &w = window();
+    checkRow(0);
+    for (QAction *command : {w.BtnAccept, w.BtnExecute}) {
+        m_messages.entries.clear();
+        command->setEnabled(true);
+        command->trigger();
+        QCOMPARE(texts(), QStringList{problem});
+        QCOMPARE(m_messages.entries[0].kind, Messages::Kind::Error);
+        QVERIFY(w.BtnAccept->isEnabled() && !w.running());
+    }
+    QVERIFY(!server.hasPendingConnections());
+    m_messages.entries.clear();
+    TSettings dialog(*m_store, *m_protection);
+    QCOMPARE(texts(), QStringList{problem});
+}
+
+void TestTForm1::closingDuringARunSaysSoAndClosesWhenItEnds_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("after"); // the boxes after the question
+    QTest::newRow("check, let it end") << false << int(Messages::No)
+                                       << QStringList{QStringLiteral("An error has occurred. "),
+                                                      QStringLiteral("Unable to attach to update server for Alpha")};
+    QTest::newRow("check, stop it") << false << int(Messages::Yes) << QStringList();
+    QTest::newRow("download, stop it") << true << int(Messages::Yes) << QStringList();
+}
+
+void TestTForm1::closingDuringARunSaysSoAndClosesWhenItEnds()
+{
+    QFETCH(bool, download);
+    QFETCH(int, answer);
+    QFETCH(QStringList, after);
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "ver.txt"}, {"fn", "alpha.msi"},
+                                      {"version2", "2.0"}});
+    QTcpServer silent; // a server that never answers, as an unreachable one
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    useServer(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("2"));
+    TForm1 &w = window();
+    w.show();
+    checkRow(0);
+    m_messages.answers = {answer};
+    bool closedDuringRun = false;
+    QTimer::singleShot(300, &w, [&] {
+        w.close(); // the close box or Alt+F4
+        closedDuringRun = !w.isVisible();
+    });
+    QAction *command = download ? w.BtnExecute : w.BtnAccept;
+    command->setEnabled(true);
+    command->trigger();
+    const QString question = download
+        ? QStringLiteral("Freshmoor is still getting updates and closes when the download ends.  Do you want to stop "
+                         "the download now?")
+        : QStringLiteral("Freshmoor is still checking for updates and closes when the check ends.  Do you want to "
+                         "stop the check now?");
+    QStringList got = texts();
+    for (QString &text : got)
+        if (text.startsWith(QStringLiteral("An error has occurred. ")))
+            text = QStringLiteral("An error has occurred. ");
+    QCOMPARE(got, QStringList{question} + after);
+    QVERIFY(!closedDuringRun);
+    QVERIFY(!w.isVisible()); // closed once the run ended
+    QVERIFY(!w.running());
 }
 
 void TestTForm1::commandsDoNotOverlap()
