@@ -64,10 +64,25 @@ bool DataProtection::isProtected(const QString &stored)
     return stored.startsWith(Prefix);
 }
 
-QByteArray DataProtection::key(bool create) const
+namespace {
+QString modeText(mode_t mode)
+{
+    return QStringLiteral("0%1").arg(mode & 07777, 3, 8, QLatin1Char('0'));
+}
+} // namespace
+
+QByteArray DataProtection::key(bool create, QString *problem) const
 {
     const QByteArray path = QFile::encodeName(m_keyPath);
-    const QString failure = QStringLiteral("Cannot read the key file %1").arg(m_keyPath);
+    const QString mend = QStringLiteral(" Set its mode to 0600 (chmod 600 \"%1\").").arg(m_keyPath);
+    // Every refusal names the file and says how to mend it; `create` makes it an exception.
+    const auto refuse = [&](const QString &why) {
+        if (create)
+            throw ProtectionError(why);
+        if (problem)
+            *problem = why;
+        return QByteArray();
+    };
     FdCloser f{::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     if (f.fd < 0 && errno == ENOENT && create) {
         QByteArray fresh(KeySize, '\0');
@@ -86,24 +101,34 @@ QByteArray DataProtection::key(bool create) const
             return fresh;
         f.fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
-    if (f.fd < 0) {
-        if (create)
-            throw ProtectionError(failure);
-        return QByteArray();
-    }
     struct stat st {};
+    if (f.fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return refuse(QStringLiteral("The key file %1 is missing, so the stored passwords cannot be read. "
+                                         "Enter them again in Settings.").arg(m_keyPath));
+        if (error == ELOOP)
+            return refuse(QStringLiteral("The key file %1 is a link; it must be a plain file of mode 0600.")
+                              .arg(m_keyPath));
+        if (error == EACCES && ::lstat(path.constData(), &st) == 0)
+            return refuse(QStringLiteral("The key file %1 cannot be read: its mode is %2.").arg(m_keyPath, modeText(st.st_mode))
+                          + mend);
+        return refuse(QStringLiteral("Cannot read the key file %1").arg(m_keyPath));
+    }
     // A key others can read or change protects nothing; it is not used.
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        if (create)
-            throw ProtectionError(QStringLiteral("The key file %1 must be a file readable only by its owner.").arg(m_keyPath));
-        return QByteArray();
-    }
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return refuse(QStringLiteral("The key file %1 is not a plain file; it must be a file of mode 0600.").arg(m_keyPath));
+    if (st.st_uid != ::geteuid())
+        return refuse(QStringLiteral("The key file %1 belongs to another user; it must be your own file, of mode 0600.")
+                          .arg(m_keyPath));
+    if ((st.st_mode & 077) != 0)
+        return refuse(QStringLiteral("The key file %1 has mode %2, so others may read or change it, and it is not "
+                                     "used.").arg(m_keyPath, modeText(st.st_mode))
+                      + mend);
     QByteArray bytes(KeySize, '\0');
-    if (!readExactly(f.fd, bytes.data(), KeySize)) {
-        if (create)
-            throw ProtectionError(failure);
-        return QByteArray();
-    }
+    if (!readExactly(f.fd, bytes.data(), KeySize))
+        return refuse(QStringLiteral("The key file %1 is damaged (it must hold %2 bytes). Enter the passwords again "
+                                     "in Settings.").arg(m_keyPath).arg(KeySize));
     return bytes;
 }
 
@@ -111,7 +136,7 @@ QString DataProtection::protect(const QString &clear) const
 {
     if (clear.isEmpty())
         return QString();
-    const QByteArray k = key(true);
+    const QByteArray k = key(true, nullptr);
     const QByteArray plain = clear.toUtf8();
     QByteArray nonce(NonceSize, '\0');
     QByteArray out(plain.size() + TagSize, '\0');
@@ -132,21 +157,24 @@ QString DataProtection::protect(const QString &clear) const
     return Prefix + QString::fromLatin1((nonce + out).toBase64());
 }
 
-std::optional<QString> DataProtection::unprotect(const QString &stored) const
+std::optional<QString> DataProtection::unprotect(const QString &stored, QString *problem) const
 {
     if (!isProtected(stored))
         return stored;
-    QByteArray k;
-    try {
-        k = key(false);
-    } catch (const ProtectionError &) {
+    const QByteArray k = key(false, problem);
+    if (k.isEmpty())
         return std::nullopt;
-    }
+    const auto undecodable = [&] {
+        if (problem)
+            *problem = QStringLiteral("It was stored with another key than the one in %1, or it is damaged. Enter it "
+                                      "again in Settings.").arg(m_keyPath);
+        return std::nullopt;
+    };
     const auto decoded = QByteArray::fromBase64Encoding(stored.mid(Prefix.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     const QByteArray &raw = decoded.decoded;
-    if (k.isEmpty() || !decoded || raw.size() < NonceSize + TagSize)
-        return std::nullopt;
+    if (!decoded || raw.size() < NonceSize + TagSize)
+        return undecodable();
     QByteArray nonce = raw.left(NonceSize);
     QByteArray cipher = raw.mid(NonceSize, raw.size() - NonceSize - TagSize);
     QByteArray tag = raw.right(TagSize);
@@ -162,7 +190,7 @@ std::optional<QString> DataProtection::unprotect(const QString &stored) const
         && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TagSize, u(tag)) == 1
         && EVP_DecryptFinal_ex(ctx.get(), u(plain) + len, &tail) == 1;
     if (!ok)
-        return std::nullopt;
+        return undecodable();
     plain.truncate(len + tail);
     return QString::fromUtf8(plain);
 }

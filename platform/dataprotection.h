@@ -29,13 +29,16 @@ public:
     QString protect(const QString &clear) const;
     // The clear text of a stored value: protected values are decrypted, others are
     // returned as they are. nullopt when a protected value cannot be decrypted
-    // (another machine's key, a damaged value, a key file open to others).
-    std::optional<QString> unprotect(const QString &stored) const;
+    // (another machine's key, a damaged value, a key file open to others); `problem`, when
+    // given, then says why and how to mend it.
+    std::optional<QString> unprotect(const QString &stored, QString *problem = nullptr) const;
 
     static bool isProtected(const QString &stored);
 
 private:
-    QByteArray key(bool create) const;
+    // The key; when it cannot be used: throws ProtectionError if `create`, else returns empty
+    // with the reason in `problem`.
+    QByteArray key(bool create, QString *problem) const;
 
     QString m_keyPath;
 };

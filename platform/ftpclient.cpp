@@ -12,8 +12,17 @@
 
 #include <curl/curl.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <set>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,12 +44,33 @@ constexpr int IncompleteFile = 1002;
 constexpr int LocalFileError = 1003;
 constexpr int NotLoggedOn = 1004;
 constexpr int BadSetting = 1005;
+constexpr int TooLarge = 1006;
+constexpr int Stopped = 1007;
+
+// How long a QUIT that libcurl left to us may take to be answered.
+constexpr int QuitReplyMilliseconds = 1000;
+
+// The local file of a download and the most it may take.
+struct FileSink {
+    QFile *file = nullptr;
+    qint64 limit = -1;
+    qint64 written = 0;
+    bool overflow = false;
+};
 
 size_t toFile(char *data, size_t size, size_t count, void *user)
 {
-    auto *file = static_cast<QFile *>(user);
+    auto *sink = static_cast<FileSink *>(user);
     const qint64 n = static_cast<qint64>(size * count);
-    return file->write(data, n) == n ? size * count : 0;
+    // Cut off as soon as the server sends more than it may: nothing past the bound is kept.
+    if (sink->limit >= 0 && sink->written + n > sink->limit) {
+        sink->overflow = true;
+        return 0;
+    }
+    if (sink->file->write(data, n) != n)
+        return 0;
+    sink->written += n;
+    return size * count;
 }
 
 size_t toBuffer(char *data, size_t size, size_t count, void *user)
@@ -65,18 +95,33 @@ int monthNumber(const QString &name)
 
 } // namespace
 
+struct FtpClient::Sockets {
+    std::atomic<bool> stopped{false};
+    std::mutex lock;
+    std::set<curl_socket_t> open;
+};
+
 struct FtpClient::Session {
+    ~Session() { curl.reset(); } // libcurl still calls the callbacks below while it closes
+
     CurlHandle curl;
     QByteArray host; // "ftp://host[:port]"
     char errorText[CURL_ERROR_SIZE] = {};
     QPointer<FtpClient> owner;
     qint64 lastReported = -1;
+    std::shared_ptr<FtpClient::Sockets> sockets;
+    // The control connection: the socket open when the server's greeting came.
+    curl_socket_t lastOpened = CURL_SOCKET_BAD;
+    curl_socket_t control = CURL_SOCKET_BAD;
+    bool quitSent = false;
 };
 
 namespace {
 int progress(void *user, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t, curl_off_t)
 {
     auto *s = static_cast<FtpClient::Session *>(user);
+    if (s->sockets->stopped)
+        return 1;
     if (dlnow != s->lastReported) {
         s->lastReported = dlnow;
         const qint64 now = dlnow;
@@ -88,11 +133,93 @@ int progress(void *user, curl_off_t /*dltotal*/, curl_off_t dlnow, curl_off_t, c
     }
     return 0;
 }
+
+int socketOpened(void *user, curl_socket_t fd, curlsocktype)
+{
+    auto *s = static_cast<FtpClient::Session *>(user);
+    const std::lock_guard<std::mutex> guard(s->sockets->lock);
+    s->sockets->open.insert(fd);
+    s->lastOpened = fd;
+    return s->sockets->stopped ? CURL_SOCKOPT_ERROR : CURL_SOCKOPT_OK;
+}
+
+// The commands libcurl sends and the replies it reads: they tell which socket carries the
+// session and whether libcurl said QUIT on it itself.
+int watchCommands(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *s = static_cast<FtpClient::Session *>(user);
+    const QByteArray line = QByteArray::fromRawData(data, qsizetype(qMin<size_t>(size, 4)));
+    if (type == CURLINFO_HEADER_IN && s->control == CURL_SOCKET_BAD && line.startsWith("220")) {
+        s->control = s->lastOpened;
+        s->quitSent = false;
+    } else if (type == CURLINFO_HEADER_OUT && s->control != CURL_SOCKET_BAD && line.startsWith("QUIT")) {
+        s->quitSent = true;
+    }
+    return 0;
+}
+
+// libcurl drops a control connection without QUIT after a refused log-on or a transfer it
+// cut off (it takes the connection for unusable then), although the server still listens.
+// The server is told here, on the socket libcurl is about to close, and given a moment to
+// answer. Nothing is sent when the server has already ended the connection, or when the
+// action was stopped (its sockets are shut down already).
+void sayQuit(curl_socket_t fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    char byte;
+    if (::poll(&p, 1, 0) > 0
+        && ((p.revents & (POLLHUP | POLLERR)) != 0 || ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0))
+        return;
+    static const char quit[] = "QUIT\r\n";
+    if (::send(fd, quit, sizeof quit - 1, MSG_NOSIGNAL) != ssize_t(sizeof quit - 1))
+        return;
+    ::shutdown(fd, SHUT_WR);
+    QElapsedTimer clock;
+    clock.start();
+    char reply[512];
+    for (qint64 left = QuitReplyMilliseconds; left > 0; left = QuitReplyMilliseconds - clock.elapsed()) {
+        p.revents = 0;
+        if (::poll(&p, 1, int(left)) <= 0 || ::recv(fd, reply, sizeof reply, MSG_DONTWAIT) <= 0)
+            break;
+    }
+}
+
+int socketClosing(void *user, curl_socket_t fd)
+{
+    auto *s = static_cast<FtpClient::Session *>(user);
+    if (fd == s->control) {
+        if (!s->quitSent && !s->sockets->stopped)
+            sayQuit(fd);
+        s->control = CURL_SOCKET_BAD;
+    }
+    const std::lock_guard<std::mutex> guard(s->sockets->lock);
+    s->sockets->open.erase(fd);
+    return ::close(fd);
+}
 } // namespace
 
-FtpClient::FtpClient(QObject *parent) : QObject(parent)
+FtpClient::FtpClient(QObject *parent) : QObject(parent), m_sockets(std::make_shared<Sockets>())
 {
     initCurlOnce();
+}
+
+void FtpClient::stop()
+{
+    m_sockets->stopped = true;
+    // A blocking wait for a server that does not answer ends at once on a shut down socket.
+    const std::lock_guard<std::mutex> guard(m_sockets->lock);
+    for (const curl_socket_t fd : m_sockets->open)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void FtpClient::resume()
+{
+    m_sockets->stopped = false;
+}
+
+bool FtpClient::stopped() const
+{
+    return m_sockets->stopped;
 }
 
 FtpClient::~FtpClient()
@@ -108,8 +235,16 @@ bool FtpClient::loggedOn() const
 
 void FtpClient::fail(int code, const QString &text)
 {
+    if (m_sockets->stopped)
+        throw FtpError(Stopped, QStringLiteral("Stopped."));
     emit Error(code, text);
     throw FtpError(code, text);
+}
+
+void FtpClient::failTransfer(int rc, const char *errorText)
+{
+    fail(rc, QString::fromUtf8(curl_easy_strerror(CURLcode(rc)))
+                 + (errorText[0] ? QStringLiteral(": ") + QString::fromUtf8(errorText) : QString()));
 }
 
 void FtpClient::run(const char *what, const std::function<void()> &job)
@@ -146,6 +281,8 @@ QByteArray FtpClient::urlFor(const QString &path, const QString &file) const
 void FtpClient::logon()
 {
     logoff();
+    if (m_sockets->stopped)
+        fail(Stopped, QString());
     const QUrl probe(QStringLiteral("ftp://") + RemoteHost + QStringLiteral("/"));
     if (RemoteHost.isEmpty() || !probe.isValid() || probe.host().isEmpty() || !probe.userInfo().isEmpty()
         || probe.path() != QStringLiteral("/"))
@@ -153,6 +290,7 @@ void FtpClient::logon()
 
     auto session = std::make_unique<Session>();
     session->owner = this;
+    session->sockets = m_sockets;
     session->curl.reset(curl_easy_init());
     if (!session->curl)
         fail(CURLE_FAILED_INIT, QStringLiteral("The FTP library could not start."));
@@ -180,6 +318,13 @@ void FtpClient::logon()
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, session.get());
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, socketOpened);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, session.get());
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETFUNCTION, socketClosing);
+    curl_easy_setopt(c, CURLOPT_CLOSESOCKETDATA, session.get());
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, watchCommands);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, session.get());
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     // Connect and log on only: the log-on folder itself, no transfer.
     curl_easy_setopt(c, CURLOPT_URL, (session->host + '/').constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
@@ -187,11 +332,11 @@ void FtpClient::logon()
     CURLcode rc = CURLE_OK;
     run("ftp logon", [&] { rc = curl_easy_perform(c); });
     if (rc != CURLE_OK) {
-        const QString text = QString::fromUtf8(curl_easy_strerror(rc))
-            + (session->errorText[0] ? QStringLiteral(": ") + QString::fromUtf8(session->errorText) : QString());
-        // The failed session is closed here (QUIT when the connection still stands).
+        const QByteArray errorText(session->errorText);
+        // libcurl has closed the connection of a failed log-on already (with QUIT when the
+        // server still listened, see sayQuit); the handle goes with it.
         run("ftp close", [&] { session.reset(); });
-        fail(rc, text);
+        failTransfer(rc, errorText.constData());
     }
     d = std::move(session);
 }
@@ -223,17 +368,23 @@ void FtpClient::download()
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, Mode == TransferMode::Ascii ? 1L : 0L);
+    FileSink sink;
+    sink.file = &part;
+    sink.limit = ExpectedSize >= 0 ? ExpectedSize : MaximumSize;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toFile);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, static_cast<QFile *>(&part));
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    // A size the server tells beforehand that passes the bound ends the transfer before it starts.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(qMax<qint64>(sink.limit, 0)));
 
     emit StartTransfer();
     CURLcode rc = CURLE_OK;
     run("ftp download", [&] { rc = curl_easy_perform(c); });
     const bool flushed = part.flush();
     emit EndTransfer();
+    if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED)
+        fail(TooLarge, QStringLiteral("The file %1 is larger than the %2 bytes expected.").arg(RemoteFile).arg(sink.limit));
     if (rc != CURLE_OK)
-        fail(rc, QString::fromUtf8(curl_easy_strerror(rc))
-                     + (d->errorText[0] ? QStringLiteral(": ") + QString::fromUtf8(d->errorText) : QString()));
+        failTransfer(rc, d->errorText);
     if (!flushed)
         fail(LocalFileError, QStringLiteral("Cannot write file %1").arg(LocalFile));
     if (ExpectedSize >= 0 && part.size() != ExpectedSize)
@@ -265,8 +416,7 @@ void FtpClient::listDirectoryLong()
     CURLcode rc = CURLE_OK;
     run("ftp list", [&] { rc = curl_easy_perform(c); });
     if (rc != CURLE_OK)
-        fail(rc, QString::fromUtf8(curl_easy_strerror(rc))
-                     + (d->errorText[0] ? QStringLiteral(": ") + QString::fromUtf8(d->errorText) : QString()));
+        failTransfer(rc, d->errorText);
     int matches = 0;
     for (const QByteArray &raw : listing.split('\n')) {
         Entry e;

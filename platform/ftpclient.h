@@ -42,7 +42,10 @@ public:
     TransferMode Mode = TransferMode::Binary;
     int TimeoutSeconds = 30; // connect, server reply, and no data flowing
     // A download is accepted only at this size (from a listing); -1 accepts any size.
+    // A transfer that passes it is cut off at once, whether or not the server told the size.
     qint64 ExpectedSize = -1;
+    // Without an expected size: the most a download may bring; -1 sets no bound.
+    qint64 MaximumSize = -1;
 
     // Connect and log on; a session already open is closed first.
     void logon();
@@ -55,6 +58,12 @@ public:
     // Sends QUIT and closes the connection; does nothing when not logged on.
     void logoff();
     bool loggedOn() const;
+
+    // From the caller's thread while an action runs: ends it at once, and makes every later
+    // action fail, until resume(). A stopped action throws FtpError without an Error event.
+    void stop();
+    void resume();
+    bool stopped() const;
 
     struct Entry {
         QString name;
@@ -74,12 +83,14 @@ signals:
 
 public:
     struct Session; // the libcurl handle of one log-on; internal
-
+    struct Sockets; // the sockets of the running action, for stop(); internal
 
 private:
     void run(const char *what, const std::function<void()> &job);
-    void fail(int code, const QString &text);
+    [[noreturn]] void fail(int code, const QString &text);
+    [[noreturn]] void failTransfer(int rc, const char *errorText);
     QByteArray urlFor(const QString &path, const QString &file) const;
 
     std::unique_ptr<Session> d;
+    std::shared_ptr<Sockets> m_sockets;
 };

@@ -16,4 +16,8 @@ public:
     static bool startUninstall(const QString &systemFolder, const QString &productCode);
     // Opens the package with its associated program; false when nothing took it.
     static bool startPackage(const QString &packagePath);
+    // Writes `bytes` as `fileName` into a folder made fresh for it (mode 0700) in the user's
+    // runtime folder, so that what is started is what was checked: nobody else can replace
+    // it there. The path of the copy, or empty with `error` set.
+    static QString stagePackage(const QByteArray &bytes, const QString &fileName, QString &error);
 };

@@ -26,6 +26,14 @@ constexpr int SignatureSize = 64;
 
 SignatureCheck::Result SignatureCheck::verify(const QString &filePath, const QString &signaturePath) const
 {
+    QByteArray unused;
+    return verify(filePath, signaturePath, unused);
+}
+
+SignatureCheck::Result SignatureCheck::verify(const QString &filePath, const QString &signaturePath,
+                                              QByteArray &verified) const
+{
+    verified.clear();
     std::unique_ptr<FILE, FileCloser> keyFile(std::fopen(QFile::encodeName(m_keyPath).constData(), "rb"));
     if (!keyFile)
         return Result::NoKey;
@@ -58,7 +66,10 @@ SignatureCheck::Result SignatureCheck::verify(const QString &filePath, const QSt
     const int rc = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
                                     size_t(signature.size()), reinterpret_cast<const unsigned char *>(bytes.constData()),
                                     size_t(bytes.size()));
-    return rc == 1 ? Result::Valid : Result::Invalid;
+    if (rc != 1)
+        return Result::Invalid;
+    verified = bytes;
+    return Result::Valid;
 }
 
 QString SignatureCheck::describe(Result result)

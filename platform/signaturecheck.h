@@ -10,6 +10,9 @@ public:
     explicit SignatureCheck(const QString &publicKeyPath) : m_keyPath(publicKeyPath) {}
 
     Result verify(const QString &filePath, const QString &signaturePath) const;
+    // As verify(); when Valid, `verified` holds the very bytes the signature was checked on,
+    // so they can be used without reading the file again.
+    Result verify(const QString &filePath, const QString &signaturePath, QByteArray &verified) const;
     // A sentence for a result other than Valid.
     static QString describe(Result result);
 

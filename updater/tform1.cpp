@@ -324,54 +324,86 @@ void TForm1::HideProgBar()
     DownloadTotal = 0;
 }
 
+void TForm1::beginRun(Command command)
+{
+    m_running = true;
+    m_command = command;
+    m_stopRequested = false;
+    getverFTP->resume();
+    getupdateFTP->resume();
+}
+
+void TForm1::endRun()
+{
+    m_running = false;
+    m_command = Command::None;
+    if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        close();
+    }
+}
+
+ServerSettings TForm1::serverSettings(bool &usable)
+{
+    ServerSettings server = UpdaterSettings(m_store, m_protection).read();
+    server.proxyAddress = ProxyAddress;
+    server.proxyUser = ProxyUser;
+    server.proxyPassword = ProxyPassword;
+    // A password that cannot be read would only end in a refused log-on; say why instead.
+    usable = m_products.isEmpty() || server.problem.isEmpty();
+    if (!usable)
+        appMessages().error(server.problem);
+    return server;
+}
+
 void TForm1::BtnAcceptClick()
 {
     if (m_running)
         return;
-    m_running = true;
+    beginRun(Command::Check);
     DisableAllButtons();
     m_products = products();
-    UpdateCheck check(*getverFTP, appMessages(), *this);
-    UpdaterSettings settings(m_store, m_protection);
-    ServerSettings server = settings.read();
-    server.proxyAddress = ProxyAddress;
-    server.proxyUser = ProxyUser;
-    server.proxyPassword = ProxyPassword;
-    check.run(m_products, server, ProgramFolder());
-    storeProducts(m_products);
-    m_running = false;
+    bool usable = false;
+    const ServerSettings server = serverSettings(usable);
+    if (usable) {
+        UpdateCheck check(*getverFTP, appMessages(), *this);
+        check.run(m_products, server, ProgramFolder());
+        storeProducts(m_products);
+    }
     EnableAllButtons();
     setBusyCursor(false);
+    endRun();
 }
 
 void TForm1::BtnExecuteClick()
 {
     if (m_running)
         return;
-    m_running = true;
+    beginRun(Command::Download);
     DisableAllButtons();
     readProxy();
     m_products = products();
-    UpdateDownload download(*getupdateFTP, appMessages(), m_store, *this);
-    ServerSettings server = UpdaterSettings(m_store, m_protection).read();
-    server.proxyAddress = ProxyAddress;
-    server.proxyUser = ProxyUser;
-    server.proxyPassword = ProxyPassword;
-    download.run(m_products, server, ProgramFolder());
-    storeProducts(m_products);
+    bool usable = false;
+    const ServerSettings server = serverSettings(usable);
+    if (usable) {
+        UpdateDownload download(*getupdateFTP, appMessages(), m_store, *this);
+        download.run(m_products, server, ProgramFolder(),
+                     UpdaterSettings(m_store, m_protection).publicKeyPath(ProgramFolder()));
+        storeProducts(m_products);
+    }
     TransferPhase = QStringLiteral("0");
-    m_running = false;
     EnableAllButtons();
     HideProgBar();
     setBusyCursor(false);
     setWindowTitle(AppCaption);
+    endRun();
 }
 
 void TForm1::BtnFinishClick()
 {
     if (m_running)
         return;
-    m_running = true;
+    beginRun(Command::Install);
     const ButtonsOff off(buttons());
     m_products = products();
     UpdaterSettings settings(m_store, m_protection);
@@ -383,7 +415,7 @@ void TForm1::BtnFinishClick()
     options.polls = UninstallPolls;
     UpdateInstall(appMessages(), m_store, *this).run(m_products, options);
     setBusyCursor(false);
-    m_running = false;
+    endRun();
 }
 
 void TForm1::BtnSettingsClick()
@@ -410,11 +442,30 @@ void TForm1::BtnHelpClick()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // A transfer in progress owns the FTP clients; the window closes when it ends.
-    if (m_running)
-        event->ignore();
-    else
+    if (!m_running) {
         QMainWindow::closeEvent(event);
+        return;
+    }
+    // A command in progress owns the FTP clients and the list: the window closes when it
+    // ends, and a check or download can be stopped at once.
+    event->ignore();
+    if (m_stopRequested)
+        return;
+    m_closeWhenDone = true;
+    if (m_command == Command::Install) {
+        appMessages().information(QStringLiteral("Freshmoor closes when the installation step ends."));
+        return;
+    }
+    const QString question = m_command == Command::Check
+        ? QStringLiteral("Freshmoor is still checking for updates and closes when the check ends.  Do you want "
+                         "to stop the check now?")
+        : QStringLiteral("Freshmoor is still getting updates and closes when the download ends.  Do you want "
+                         "to stop the download now?");
+    if (appMessages().ask(Messages::Kind::Confirmation, question, Messages::Yes | Messages::No) == Messages::Yes) {
+        m_stopRequested = true;
+        getverFTP->stop();
+        getupdateFTP->stop();
+    }
 }
 
 void TForm1::getupdateFTPError(int, const QString &description)

@@ -2,6 +2,7 @@
 // The updater's main window "Brindlecote Freshmoor": the product list, the toolbar
 // commands Check, Get Update and Install, and the download progress display.
 #include "updater/product.h"
+#include "updater/updatersettings.h"
 #include "updater/updaterview.h"
 
 #include <QMainWindow>
@@ -75,6 +76,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    enum class Command { None, Check, Download, Install };
+    void beginRun(Command command);
+    void endRun(); // closes the window when that was asked for during the run
+    // The server settings with the window's proxy values; says why a password cannot be read.
+    ServerSettings serverSettings(bool &usable);
     void FormCreate();
     void buildWindow();
     void readProxy();
@@ -91,11 +97,15 @@ private:
     void setTransferState(int row, int phase) override;
     void productChanged(int row) override;
     void letEventsRun() override;
+    bool stopRequested() const override { return m_stopRequested; }
 
     SettingsStore &m_store;
     const DataProtection &m_protection;
     QList<Product> m_products; // the rows while a command runs
     bool m_running = false;
+    Command m_command = Command::None;
+    bool m_closeWhenDone = false;
+    bool m_stopRequested = false;
     bool m_busy = false;
     QWidget *m_progressPanel = nullptr;
 };

@@ -82,6 +82,9 @@ void TSettings::FormCreate()
     EditHost->setText(s.host);
     EditUser->setText(s.user);
     EditPassword->setText(s.password);
+    // Empty password boxes would otherwise look like passwords never set.
+    if (!s.problem.isEmpty())
+        appMessages().error(s.problem);
 }
 
 void TSettings::BtnHelpClick()

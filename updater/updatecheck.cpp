@@ -8,6 +8,11 @@
 
 #include <QFile>
 
+namespace {
+// Two short lines and perhaps some notes: anything larger is not a version file.
+constexpr qint64 MaxVersionFileSize = 64 * 1024;
+} // namespace
+
 UpdateCheck::UpdateCheck(FtpClient &ftp, Messages &messages, UpdaterView &view)
     : m_ftp(ftp), m_messages(messages), m_view(view)
 {
@@ -21,11 +26,14 @@ bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, co
     m_ftp.RemoteFile = product.versionFile;
     m_ftp.Mode = FtpClient::TransferMode::Ascii;
     m_ftp.ExpectedSize = -1;
+    m_ftp.MaximumSize = MaxVersionFileSize;
 
     m_view.setBusyCursor(false);
     try {
         m_ftp.logon();
     } catch (const FtpError &) {
+        if (m_view.stopRequested())
+            return false;
         m_messages.error(QStringLiteral("Unable to attach to update server for ") + product.name);
         return false;
     }
@@ -33,6 +41,8 @@ bool UpdateCheck::fetch(const Product &product, const ServerSettings &server, co
         m_ftp.download();
     } catch (const FtpError &) {
         m_ftp.logoff();
+        if (m_view.stopRequested())
+            return false;
         m_messages.error(QStringLiteral("Unable to get update information for ") + product.name);
         return false;
     }
@@ -50,6 +60,8 @@ CheckReport UpdateCheck::run(QList<Product> &products, const ServerSettings &ser
     }
     const QString localFile = programFolder + QStringLiteral("wversion.txt");
     for (int row = 0; row < products.size(); ++row) {
+        if (m_view.stopRequested())
+            break;
         Product &product = products[row];
         if (product.versionFile.isEmpty())
             continue;
@@ -86,6 +98,13 @@ CheckReport UpdateCheck::run(QList<Product> &products, const ServerSettings &ser
         const VersionFile version = VersionFile::parse(text, problem);
         if (problem == VersionFile::Problem::WrongContent) {
             m_messages.error(QStringLiteral("Update File does not contains the correct information"));
+            report.failed << product.name;
+            continue;
+        }
+        if (problem == VersionFile::Problem::BlankPackageName) {
+            m_messages.error(QStringLiteral("The update file for %1 names no update package (its second line holds "
+                                            "only blanks). The update is refused.")
+                                 .arg(product.name));
             report.failed << product.name;
             continue;
         }

@@ -3,6 +3,7 @@
 #include "platform/ftpclient.h"
 #include "platform/messages.h"
 #include "platform/settingsstore.h"
+#include "platform/signaturecheck.h"
 #include "updater/updaterview.h"
 #include "updater/versionfile.h"
 
@@ -26,7 +27,7 @@ QString UpdateDownload::downloadFolder(const QString &programFolder)
 }
 
 DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSettings &server,
-                                   const QString &programFolder)
+                                   const QString &programFolder, const QString &publicKeyPath)
 {
     DownloadReport report;
     if (products.isEmpty()) {
@@ -43,6 +44,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
 
     const QString folder = downloadFolder(programFolder);
     for (int row = 0; row < products.size(); ++row) {
+        if (m_view.stopRequested())
+            break;
         Product &product = products[row];
         if (!product.checked)
             continue;
@@ -79,6 +82,7 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         m_ftp.RemoteFile = product.package;
         m_ftp.Mode = FtpClient::TransferMode::Binary;
         m_ftp.ExpectedSize = -1;
+        m_ftp.MaximumSize = -1;
 
         // Phase 0 while the folder is listed, 1 while the package is fetched.
         m_view.setTransferState(row, 0);
@@ -103,6 +107,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         QObject::disconnect(listed);
         if (!found || listedSize < 0) {
             m_ftp.logoff();
+            if (m_view.stopRequested())
+                break;
             m_view.setCaption(AppCaption);
             m_messages.error(QStringLiteral("Unable to locate update on server"));
             m_view.hideProgress();
@@ -120,7 +126,8 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
             m_view.hideProgress();
         } catch (const FtpError &) {
             m_ftp.logoff();
-            m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
+            if (!m_view.stopRequested())
+                m_messages.error(QStringLiteral("Unable to get update file for ") + product.name);
             m_view.hideProgress();
             report.failed << product.name;
             continue;
@@ -130,6 +137,7 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
         m_ftp.RemoteFile = product.package + QStringLiteral(".sig");
         m_ftp.LocalFile = localSignature;
         m_ftp.ExpectedSize = -1;
+        m_ftp.MaximumSize = MaxSignatureSize;
         bool signatureFetched = true;
         try {
             m_ftp.download();
@@ -137,17 +145,26 @@ DownloadReport UpdateDownload::run(QList<Product> &products, const ServerSetting
             signatureFetched = false;
         }
         m_view.hideProgress();
-        if (signatureFetched) {
-            report.downloaded << product.name;
-        } else {
+        m_ftp.logoff();
+        if (m_view.stopRequested())
+            break;
+        if (!signatureFetched) {
             report.withoutSignature << product.name;
             m_messages.error(QStringLiteral("Unable to get the signature of the update for ") + product.name);
+            continue;
         }
-
-        m_ftp.logoff();
+        // Install checks it again; only a package that passes now is said to be ready.
+        const SignatureCheck::Result checked = SignatureCheck(publicKeyPath).verify(localFile, localSignature);
+        if (checked == SignatureCheck::Result::Valid) {
+            report.downloaded << product.name;
+        } else {
+            report.unverified << product.name;
+            m_messages.error(QStringLiteral("The update for %1 cannot be installed. %2")
+                                 .arg(product.name, SignatureCheck::describe(checked)));
+        }
     }
     m_view.setTransferState(-1, 0);
-    if (!report.downloaded.isEmpty() || !report.withoutSignature.isEmpty())
+    if (!report.downloaded.isEmpty() && !m_view.stopRequested())
         m_messages.ask(Messages::Kind::Confirmation, QStringLiteral("Select \"Install\" to install the update."),
                        Messages::Ok);
     return report;

@@ -15,8 +15,9 @@ class UpdaterView;
 struct DownloadReport {
     enum class Stop { None, NoProducts, NoneChecked, NoFolder, NotOnServer };
     Stop stop = Stop::None;
-    QStringList downloaded;    // package and signature in place
+    QStringList downloaded;    // package and a valid signature in place
     QStringList withoutSignature; // package in place, its signature could not be fetched
+    QStringList unverified;    // package and signature in place, the signature does not check out
     QStringList failed;        // no package in place
 };
 
@@ -27,7 +28,12 @@ public:
     // The folder packages are downloaded into: program folder + "updrift".
     static QString downloadFolder(const QString &programFolder);
 
-    DownloadReport run(QList<Product> &products, const ServerSettings &server, const QString &programFolder);
+    // Each package's signature is checked against the key at `publicKeyPath` once both are in.
+    DownloadReport run(QList<Product> &products, const ServerSettings &server, const QString &programFolder,
+                       const QString &publicKeyPath);
+
+    // The most a signature file may take: a Base64 signature with room to spare.
+    static constexpr qint64 MaxSignatureSize = 4096;
 
 private:
     FtpClient &m_ftp;

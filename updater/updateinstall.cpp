@@ -26,10 +26,11 @@ bool UpdateInstall::isSelf(const QString &productName)
     return productName == QLatin1String("Freshmoor") || productName == QLatin1String("Fresh Moor");
 }
 
-bool UpdateInstall::signatureValid(const Product &product, const QString &path, const InstallOptions &options)
+bool UpdateInstall::signatureValid(const Product &product, const QString &path, const InstallOptions &options,
+                                   QByteArray &verified)
 {
     const SignatureCheck check(options.publicKeyPath);
-    const SignatureCheck::Result result = check.verify(path, path + QStringLiteral(".sig"));
+    const SignatureCheck::Result result = check.verify(path, path + QStringLiteral(".sig"), verified);
     if (result == SignatureCheck::Result::Valid)
         return true;
     m_messages.error(QStringLiteral("The update for %1 was not installed. %2 Please use \"Get Update\" again.")
@@ -93,7 +94,8 @@ InstallReport UpdateInstall::run(const QList<Product> &products, const InstallOp
         return report;
     }
     // Nothing is removed for a package that could not be installed afterwards.
-    if (!signatureValid(product, path, options)) {
+    QByteArray verified;
+    if (!signatureValid(product, path, options, verified)) {
         report.outcome = InstallReport::Outcome::Refused;
         return report;
     }
@@ -136,11 +138,20 @@ InstallReport UpdateInstall::run(const QList<Product> &products, const InstallOp
         return report;
     }
     // Checked again: the package may have been replaced during the wait.
-    if (!signatureValid(product, path, options)) {
+    if (!signatureValid(product, path, options, verified)) {
         report.outcome = InstallReport::Outcome::Refused;
         return report;
     }
-    report.outcome = Installer::startPackage(path) ? InstallReport::Outcome::Started
-                                                   : InstallReport::Outcome::NotStarted;
+    // The bytes just checked are started, from a copy nobody else can change, never the
+    // download itself, which may be replaced between the check and the start.
+    QString error;
+    const QString staged = Installer::stagePackage(verified, product.package, error);
+    if (staged.isEmpty()) {
+        m_messages.error(QStringLiteral("The update for %1 was not installed. %2").arg(product.name, error));
+        report.outcome = InstallReport::Outcome::NotStarted;
+        return report;
+    }
+    report.outcome = Installer::startPackage(staged) ? InstallReport::Outcome::Started
+                                                     : InstallReport::Outcome::NotStarted;
     return report;
 }

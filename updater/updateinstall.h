@@ -36,7 +36,8 @@ public:
     static bool isSelf(const QString &productName);
 
 private:
-    bool signatureValid(const Product &product, const QString &path, const InstallOptions &options);
+    bool signatureValid(const Product &product, const QString &path, const InstallOptions &options,
+                        QByteArray &verified);
     bool waitForUninstall(const QString &productCode, const InstallOptions &options);
 
     Messages &m_messages;

@@ -20,15 +20,24 @@ QString UpdaterSettings::value(const QString &name) const
     }
 }
 
+QString UpdaterSettings::password(const QString &name, const QString &what, QString &problem) const
+{
+    QString why;
+    const std::optional<QString> clear = m_protection.unprotect(value(name), &why);
+    if (!clear && problem.isEmpty())
+        problem = QStringLiteral("The stored %1 cannot be read. %2").arg(what, why);
+    return clear.value_or(QString());
+}
+
 ServerSettings UpdaterSettings::read() const
 {
     ServerSettings s;
     s.proxyAddress = value(QStringLiteral("pxa"));
     s.proxyUser = value(QStringLiteral("pxu"));
-    s.proxyPassword = m_protection.unprotect(value(QStringLiteral("pxp"))).value_or(QString());
+    s.password = password(QStringLiteral("password"), QStringLiteral("password of the update server"), s.problem);
+    s.proxyPassword = password(QStringLiteral("pxp"), QStringLiteral("proxy password"), s.problem);
     s.host = value(QStringLiteral("host"));
     s.user = value(QStringLiteral("user"));
-    s.password = m_protection.unprotect(value(QStringLiteral("password"))).value_or(QString());
     bool ok = false;
     const int timeout = value(QStringLiteral("timeout")).toInt(&ok);
     if (ok && timeout > 0)

@@ -12,6 +12,8 @@ struct ServerSettings {
     QString proxyAddress, proxyUser, proxyPassword;
     QString host, user, password;
     int timeoutSeconds = 30;
+    // Why a stored password could not be read (it reads as empty then), and how to mend it.
+    QString problem;
 
     // Sets the proxy, the server, its log-on and the timeout of every transfer of `ftp`.
     void applyTo(FtpClient &ftp) const;
@@ -38,6 +40,7 @@ public:
 
 private:
     QString value(const QString &name) const;
+    QString password(const QString &name, const QString &what, QString &problem) const;
 
     SettingsStore &m_store;
     const DataProtection &m_protection;

@@ -13,4 +13,5 @@ public:
     virtual void setTransferState(int row, int phase) = 0; // DownloadIndex, TransferPhase
     virtual void productChanged(int row) = 0;    // redraw one row of the list
     virtual void letEventsRun() {}               // repaint during a wait that takes no input
+    virtual bool stopRequested() const { return false; } // the user stopped the command: end quietly
 };

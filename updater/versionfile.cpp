@@ -15,7 +15,7 @@ QStringList VersionFile::lines(const QString &text)
 
 bool VersionFile::isBareFileName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+    return !name.trimmed().isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
@@ -30,7 +30,10 @@ VersionFile VersionFile::parse(const QString &text, Problem &problem)
     }
     v.version = l[0];
     v.package = l[1];
-    if (!isBareFileName(v.package))
+    // Blanks name no file, just as an empty line does.
+    if (v.package.trimmed().isEmpty())
+        problem = Problem::BlankPackageName;
+    else if (!isBareFileName(v.package))
         problem = Problem::UnsafePackageName;
     return v;
 }

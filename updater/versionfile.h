@@ -9,11 +9,11 @@ public:
     QString version;
     QString package;
 
-    enum class Problem { None, WrongContent, UnsafePackageName };
+    enum class Problem { None, WrongContent, BlankPackageName, UnsafePackageName };
     // Parses the text; `problem` says why it cannot be used.
     static VersionFile parse(const QString &text, Problem &problem);
     // Lines at LF, CR LF or CR; CRs left before LF by a text transfer are dropped too.
     static QStringList lines(const QString &text);
-    // A plain file name: not empty, no separator, not "." or "..".
+    // A plain file name: not empty or blanks only, no separator, not "." or "..".
     static bool isBareFileName(const QString &name);
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(FtpListing, ParsesUnixAndDosLinesAndRefusesOthers)
 {
     const struct {
@@ -78,6 +80,71 @@ TEST(DataProtection, RoundTripsReadsClearValuesAndKeepsItsKeyPrivate)
     // A key file that is a link is never followed.
     ASSERT_TRUE(QFile::link(keyPath, dir.filePath("link.key")));
     EXPECT_EQ(DataProtection(dir.filePath("link.key")).unprotect(stored), std::nullopt);
+}
+
+TEST(DataProtection, AKeyThatCannotBeUsedIsNamedWithItsMend)
+{
+    QTemporaryDir dir;
+    const QString keyPath = dir.filePath("machine.key");
+    const QString stored = DataProtection(keyPath).protect("secret");
+    const QByteArray key = fileBytes(keyPath);
+    const QString chmod = QString(" Set its mode to 0600 (chmod 600 \"%1\").").arg(keyPath);
+    const struct {
+        const char *what;
+        int mode;        // of a key file of the right bytes; -1: the setup below
+        const char *setup; // "missing", "link", "folder", "short"
+        QString problem;
+    } cases[] = {
+        {"open to all", 0644, "", QString("The key file %1 has mode 0644, so others may read or change it, and it is "
+                                          "not used.").arg(keyPath) + chmod},
+        {"open to the group", 0640, "", QString("The key file %1 has mode 0640, so others may read or change it, and "
+                                                "it is not used.").arg(keyPath) + chmod},
+        {"others may write", 0602, "", QString("The key file %1 has mode 0602, so others may read or change it, and "
+                                               "it is not used.").arg(keyPath) + chmod},
+        {"missing", -1, "missing", QString("The key file %1 is missing, so the stored passwords cannot be read. Enter "
+                                           "them again in Settings.").arg(keyPath)},
+        {"link", -1, "link", QString("The key file %1 is a link; it must be a plain file of mode 0600.").arg(keyPath)},
+        {"folder", -1, "folder", QString("The key file %1 is not a plain file; it must be a file of mode 0600.").arg(keyPath)},
+        {"short", -1, "short", QString("The key file %1 is damaged (it must hold 32 bytes). Enter the passwords again "
+                                       "in Settings.").arg(keyPath)},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(keyPath);
+        QDir(dir.path()).rmdir("machine.key");
+        const QString setup = QString::fromLatin1(c.setup);
+        if (c.mode >= 0) {
+            ASSERT_TRUE(putBytes(keyPath, key));
+            ASSERT_EQ(::chmod(QFile::encodeName(keyPath).constData(), mode_t(c.mode)), 0);
+        } else if (setup == "link") {
+            ASSERT_TRUE(putBytes(dir.filePath("real.key"), key));
+            ASSERT_TRUE(QFile::link(dir.filePath("real.key"), keyPath));
+        } else if (setup == "folder") {
+            ASSERT_TRUE(QDir(dir.path()).mkdir("machine.key"));
+        } else if (setup == "short") {
+            ASSERT_TRUE(putBytes(keyPath, key.left(10)));
+            ASSERT_TRUE(QFile::setPermissions(keyPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        QString problem;
+        EXPECT_EQ(DataProtection(keyPath).unprotect(stored, &problem), std::nullopt) << c.what;
+        EXPECT_EQ(problem, c.problem) << c.what;
+        if (setup != "missing") {
+            try {
+                DataProtection(keyPath).protect("x");
+                ADD_FAILURE() << c.what << ": a value was protected with an unusable key";
+            } catch (const ProtectionError &e) {
+                EXPECT_EQ(e.text(), c.problem) << c.what;
+            }
+        }
+    }
+    // A key of its own, readable only by its owner, but not the one the value was stored with.
+    QFile::remove(keyPath);
+    QDir(dir.path()).rmdir("machine.key");
+    DataProtection fresh(keyPath);
+    fresh.protect("make a key");
+    QString problem;
+    EXPECT_EQ(fresh.unprotect(stored, &problem), std::nullopt);
+    EXPECT_EQ(problem, QString("It was stored with another key than the one in %1, or it is damaged. Enter it again "
+                               "in Settings.").arg(keyPath));
 }
 
 TEST(SignatureCheck, AcceptsOnlyTheSignatureOfThePackageByTheKey)

@@ -4,9 +4,11 @@
 Serves ROOT to one user on 127.0.0.1 on a free port, prints the port on the first
 line of its output, and logs each connection's commands to LOG as "<conn> <COMMAND>"
 lines and "<conn> CLOSED" when the connection ends.
-Usage: ftpserver.py ROOT USER PASSWORD LOG [VANISH [STALL]]
-A file named VANISH is deleted when it is asked for, as if removed after a listing;
-a request for a file named STALL is answered and then left without data.
+Usage: ftpserver.py ROOT USER PASSWORD LOG [OPTION=VALUE ...]
+  vanish=NAME  the file NAME is deleted when it is asked for, as if removed after a listing;
+  stall=NAME   a request for NAME is answered and then left without data;
+  grow=NAME    NAME grows by 8 MiB when its size or data is first asked for (after a listing);
+  nosize=1     SIZE is not answered.
 """
 import itertools
 import os
@@ -17,14 +19,25 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, log = sys.argv[1:5]
-vanish = sys.argv[5] if len(sys.argv) > 5 and sys.argv[5] else None
-stall = sys.argv[6] if len(sys.argv) > 6 else None
+options = dict(arg.split("=", 1) for arg in sys.argv[5:] if "=" in arg)
 counter = itertools.count(1)
+grown = set()
 
 
 def note(conn, text):
     with open(log, "a") as f:
         f.write("%d %s\n" % (conn, text))
+
+
+def named(file, option):
+    return options.get(option) and os.path.basename(file) == options[option]
+
+
+def grow(file):
+    if named(file, "grow") and file not in grown and os.path.exists(file):
+        grown.add(file)
+        with open(file, "ab") as f:
+            f.write(b"\0" * (8 << 20))
 
 
 class Handler(FTPHandler):
@@ -39,10 +52,18 @@ class Handler(FTPHandler):
         note(self.conn_id, cmd)
         return super().pre_process_command(line, cmd, arg)
 
+    def ftp_SIZE(self, path):
+        if options.get("nosize"):
+            self.respond("502 Command not implemented.")
+            return None
+        grow(path)
+        return super().ftp_SIZE(path)
+
     def ftp_RETR(self, file):
-        if vanish and os.path.basename(file) == vanish and os.path.exists(file):
+        grow(file)
+        if named(file, "vanish") and os.path.exists(file):
             os.remove(file)
-        if stall and os.path.basename(file) == stall:
+        if named(file, "stall"):
             self.respond("150 File status okay. About to open data connection.")
             return None
         return super().ftp_RETR(file)

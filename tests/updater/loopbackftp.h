@@ -12,17 +12,17 @@ class LoopbackFtp {
 public:
     ~LoopbackFtp() { stop(); }
 
-    // Serves `root` to `user`/`password`; a file named `vanish` disappears when asked for,
-    // one named `stall` is never sent.
+    // Serves `root` to `user`/`password`; `options` ("vanish=NAME", "stall=NAME", "grow=NAME",
+    // "nosize=1") make it misbehave as ftpserver.py says.
     bool start(const QString &root, const QString &user, const QString &password, const QString &logPath,
-               const QString &vanish = QString(), const QString &stall = QString())
+               const QStringList &options = {})
     {
         m_log = logPath;
         const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                   : QStringLiteral("python3");
         QStringList args{qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/tests/updater/ftpserver.py"), root,
                          user, password, logPath};
-        args << vanish << stall;
+        args << options;
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start(python, args);

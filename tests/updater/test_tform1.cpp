@@ -25,6 +25,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString Updater = QStringLiteral("\\SOFTWARE\\BRCT\\Updater");
 const QString Code = QStringLiteral("{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
@@ -35,12 +38,30 @@ const QString UninstallOffer = QStringLiteral(
     "(recommended)");
 } // namespace
 
+// Stands in for the desktop's opener: records what it was given and what the file held when
+// the opener read it, after another process replaced the download (`swapPath`) if asked to.
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> urls;
+    QList<QByteArray> contents;
+    QString swapPath;
+    QByteArray swapBytes;
+    void clear()
+    {
+        urls.clear();
+        contents.clear();
+        swapPath.clear();
+        swapBytes.clear();
+    }
 public slots:
-    void take(const QUrl &url) { urls << url; }
+    void take(const QUrl &url)
+    {
+        urls << url;
+        if (!swapPath.isEmpty())
+            putBytes(swapPath, swapBytes);
+        contents << fileBytes(url.toLocalFile());
+    }
 };
 
 class TestTForm1 : public QObject {
@@ -56,13 +77,22 @@ private slots:
     void checkComparesEachVersionFile();
     void checkReportsServerFailuresPerProduct();
     void checkTimesOutOnASilentServer();
+    void anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword();
+    void closingDuringARunSaysSoAndClosesWhenItEnds_data();
+    void closingDuringARunSaysSoAndClosesWhenItEnds();
     void commandsDoNotOverlap();
     void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
+    void getUpdateSkipsAPackageNameOfBlanks();
     void getUpdateLeavesNoFileWhenThePackageVanishes();
     void getUpdateGivesUpOnATransferThatStalls();
+    void getUpdateCutsATransferPastItsBound_data();
+    void getUpdateCutsATransferPastItsBound();
+    void getUpdateOffersInstallOnlyForAVerifiedPackage_data();
+    void getUpdateOffersInstallOnlyForAVerifiedPackage();
     void installChoosesExactlyOneProduct();
     void installStartsAVerifiedPackageAfterAnUninstall();
+    void installStartsTheVerifiedBytesFromAPrivateCopy();
     void installRefusesAPackageWithoutAValidSignature_data();
     void installRefusesAPackageWithoutAValidSignature();
     void installReportsAnUninstallThatDoesNotFinish();
@@ -74,7 +104,7 @@ private:
     QString prog(const QString &name) const { return m_dir->filePath(QStringLiteral("prog/") + name); }
     void product(const QString &name, const QMap<QString, QString> &values);
     void serve(const QString &folder, const QString &name, const QByteArray &bytes, bool sign = false);
-    bool startServer(const QString &vanish = QString(), const QString &stall = QString());
+    bool startServer(const QStringList &options = {});
     void useServer(const QString &host, const QString &password = QStringLiteral("secret"));
     TForm1 &window();
     QStringList texts() const { return m_messages.texts(); }
@@ -114,7 +144,11 @@ void TestTForm1::init()
     m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("10"));
     m_messages = RecordingMessages();
     setAppMessages(&m_messages);
-    m_opened.urls.clear();
+    m_opened.clear();
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(tmp(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", tmp(QStringLiteral("run")).toUtf8());
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_opened, "take");
     m_ftp = std::make_unique<LoopbackFtp>();
 }
@@ -146,10 +180,10 @@ void TestTForm1::serve(const QString &folder, const QString &name, const QByteAr
         QVERIFY(m_signer->signFile(dir + QLatin1Char('/') + name));
 }
 
-bool TestTForm1::startServer(const QString &vanish, const QString &stall)
+bool TestTForm1::startServer(const QStringList &options)
 {
     if (!m_ftp->start(tmp(QStringLiteral("srv")), QStringLiteral("upd"), QStringLiteral("secret"),
-                      tmp(QStringLiteral("ftp.log")), vanish, stall))
+                      tmp(QStringLiteral("ftp.log")), options))
         return false;
     useServer(m_ftp->host());
     return true;
@@ -286,12 +320,14 @@ void TestTForm1::checkComparesEachVersionFile()
     product(QStringLiteral("Epsilon"), {{"version1", "1.0"}, {"f", "eps"}}); // no version file: skipped
     product(QStringLiteral("Zeta"), {{"version1", "5.0"}, {"f", "zeta"}, {"p", "ver.txt"}});
     product(QStringLiteral("Eta"), {{"version1", "1.0"}, {"f", "eta"}, {"p", "ver.txt"}});
+    product(QStringLiteral("Iota"), {{"version1", "1.0"}, {"f", "iota"}, {"p", "ver.txt"}});
     serve(QStringLiteral("alpha"), QStringLiteral("ver.txt"), "2.0\r\nalpha-2.0.msi\r\nnotes\r\n");
     serve(QStringLiteral("beta"), QStringLiteral("ver.txt"), "2.0 \nbeta.msi\n");    // trailing blank differs
     serve(QStringLiteral("gamma"), QStringLiteral("ver.txt"), "html\ngamma.msi\n");
     serve(QStringLiteral("delta"), QStringLiteral("ver.txt"), "1.5\r\ndelta.msi");
     serve(QStringLiteral("zeta"), QStringLiteral("ver.txt"), "5.0\r\nzeta.msi\r\n");
     serve(QStringLiteral("eta"), QStringLiteral("ver.txt"), "9.0\r\n../../evil.msi\r\n");
+    serve(QStringLiteral("iota"), QStringLiteral("ver.txt"), "9.0\r\n   \r\n");
     QVERIFY(startServer());
 
     TForm1 &w = window();
@@ -304,6 +340,8 @@ void TestTForm1::checkComparesEachVersionFile()
                           QStringLiteral("The update file for Eta names the package \"../../evil.msi\", which is not "
                                          "a plain file name. The update is refused."),
                           QStringLiteral("Update File does not contains the correct information"),
+                          QStringLiteral("The update file for Iota names no update package (its second line holds "
+                                         "only blanks). The update is refused."),
                           QStringLiteral("No update is available for Zeta."),
                       }));
     const QList<Product> list = w.products();
@@ -314,7 +352,8 @@ void TestTForm1::checkComparesEachVersionFile()
     QCOMPARE(list[3].available, QString()); // Epsilon, skipped
     QCOMPARE(list[4].package, QString());   // Eta, refused
     QCOMPARE(list[5].available, QString()); // Gamma, "html"
-    QCOMPARE(list[6].available, QStringLiteral("5.0"));
+    QCOMPARE(list[6].package, QString());   // Iota, blanks
+    QCOMPARE(list[7].available, QStringLiteral("5.0"));
     for (QAction *b : {w.BtnAccept, w.BtnExecute, w.BtnFinish, w.BtnSettings, w.BtnNote, w.BtnExit, w.BtnHelp})
         QVERIFY(b->isEnabled());
     // The registry learns of the offers only through Get Update.
@@ -323,7 +362,7 @@ void TestTForm1::checkComparesEachVersionFile()
     // Every log-on ended with QUIT and a closed connection.
     QTRY_VERIFY(m_ftp->allClosed());
     const auto sessions = m_ftp->sessions();
-    QCOMPARE(sessions.size(), 6);
+    QCOMPARE(sessions.size(), 7);
     for (const QStringList &s : sessions) {
         QVERIFY2(s.contains(QStringLiteral("TYPE")) && s.contains(QStringLiteral("RETR")), qPrintable(s.join(' ')));
         QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
@@ -360,6 +399,11 @@ void TestTForm1::checkReportsServerFailuresPerProduct()
     QCOMPARE(texts()[1], QStringLiteral("Unable to attach to update server for Alpha"));
     QCOMPARE(texts()[3], QStringLiteral("Unable to attach to update server for Beta"));
     QCOMPARE(window().products()[0].available, QStringLiteral("2.0")); // the last successful check stays
+    // The refused log-ons ended with QUIT as well.
+    QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
 
     // A proxy that does not answer is used for the connection, so it fails too.
     m_messages.entries.clear();
@@ -387,6 +431,85 @@ void TestTForm1::checkTimesOutOnASilentServer()
     QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
     QCOMPARE(texts()[1], QStringLiteral("Unable to attach to update server for Alpha"));
     QVERIFY(w.BtnAccept->isEnabled());
+}
+
+void TestTForm1::anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "ver.txt"}, {"fn", "alpha.msi"}});
+    QTcpServer server; // no log-on may be tried with a password that could not be read
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    useServer(QStringLiteral("127.0.0.1:%1").arg(server.serverPort()));
+    const QString key = tmp(QStringLiteral("machine.key"));
+    QVERIFY(QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther));
+    const QString problem = QStringLiteral("The stored password of the update server cannot be read. The key file %1 "
+                                           "has mode 0644, so others may read or change it, and it is not used. Set "
+                                           "its mode to 0600 (chmod 600 \"%1\").")
+                                .arg(key);
+    TForm1 &w = window();
+    checkRow(0);
+    for (QAction *command : {w.BtnAccept, w.BtnExecute}) {
+        m_messages.entries.clear();
+        command->setEnabled(true);
+        command->trigger();
+        QCOMPARE(texts(), QStringList{problem});
+        QCOMPARE(m_messages.entries[0].kind, Messages::Kind::Error);
+        QVERIFY(w.BtnAccept->isEnabled() && !w.running());
+    }
+    QVERIFY(!server.hasPendingConnections());
+    m_messages.entries.clear();
+    TSettings dialog(*m_store, *m_protection);
+    QCOMPARE(texts(), QStringList{problem});
+}
+
+void TestTForm1::closingDuringARunSaysSoAndClosesWhenItEnds_data()
+{
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("after"); // the boxes after the question
+    QTest::newRow("check, let it end") << false << int(Messages::No)
+                                       << QStringList{QStringLiteral("An error has occurred. "),
+                                                      QStringLiteral("Unable to attach to update server for Alpha")};
+    QTest::newRow("check, stop it") << false << int(Messages::Yes) << QStringList();
+    QTest::newRow("download, stop it") << true << int(Messages::Yes) << QStringList();
+}
+
+void TestTForm1::closingDuringARunSaysSoAndClosesWhenItEnds()
+{
+    QFETCH(bool, download);
+    QFETCH(int, answer);
+    QFETCH(QStringList, after);
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "ver.txt"}, {"fn", "alpha.msi"},
+                                      {"version2", "2.0"}});
+    QTcpServer silent; // a server that never answers, as an unreachable one
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    useServer(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()));
+    m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("2"));
+    TForm1 &w = window();
+    w.show();
+    checkRow(0);
+    m_messages.answers = {answer};
+    bool closedDuringRun = false;
+    QTimer::singleShot(300, &w, [&] {
+        w.close(); // the close box or Alt+F4
+        closedDuringRun = !w.isVisible();
+    });
+    QAction *command = download ? w.BtnExecute : w.BtnAccept;
+    command->setEnabled(true);
+    command->trigger();
+    const QString question = download
+        ? QStringLiteral("Freshmoor is still getting updates and closes when the download ends.  Do you want to stop "
+                         "the download now?")
+        : QStringLiteral("Freshmoor is still checking for updates and closes when the check ends.  Do you want to "
+                         "stop the check now?");
+    QStringList got = texts();
+    for (QString &text : got)
+        if (text.startsWith(QStringLiteral("An error has occurred. ")))
+            text = QStringLiteral("An error has occurred. ");
+    QCOMPARE(got, QStringList{question} + after);
+    QVERIFY(!closedDuringRun);
+    QVERIFY(!w.isVisible()); // closed once the run ended
+    QVERIFY(!w.running());
 }
 
 void TestTForm1::commandsDoNotOverlap()
@@ -480,7 +603,8 @@ void TestTForm1::checkGetUpdateAndInstallEndToEnd()
     row(1)->setCheckState(0, Qt::Unchecked);
     w.BtnFinish->trigger();
     QCOMPARE(texts(), QStringList{InstallQuestion});
-    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(prog(QStringLiteral("updrift/alpha.msi")))});
+    QCOMPARE(m_opened.contents, QList<QByteArray>{alphaPackage});
+    QCOMPARE(QFileInfo(m_opened.urls[0].toLocalFile()).fileName(), QStringLiteral("alpha.msi"));
     m_messages.entries.clear();
     row(0)->setCheckState(0, Qt::Unchecked);
     checkRow(1);
@@ -543,11 +667,29 @@ void TestTForm1::getUpdateStopsWhenAPackageIsNotOnTheServer()
     QVERIFY(w.BtnExecute->isEnabled());
 }
 
+void TestTForm1::getUpdateSkipsAPackageNameOfBlanks()
+{
+    // A name of blanks is refused for its own product; the next product is still fetched.
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "   "}, {"version2", "2.0"}});
+    product(QStringLiteral("Beta"), {{"version1", "1.0"}, {"f", "beta"}, {"fn", "beta.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("beta"), QStringLiteral("beta.msi"), "beta", true);
+    QVERIFY(startServer());
+    TForm1 &w = window();
+    checkRow(0);
+    checkRow(1);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QCOMPARE(texts(), (QStringList{QStringLiteral("The update package name \"   \" for Alpha is not a plain file name. "
+                                                  "Please run Check first."),
+                                   QStringLiteral("Select \"Install\" to install the update.")}));
+    QCOMPARE(fileBytes(prog(QStringLiteral("updrift/beta.msi"))), QByteArray("beta"));
+}
+
 void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()
 {
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "x"}});
     serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer(QStringLiteral("alpha.msi")));
+    QVERIFY(startServer({QStringLiteral("vanish=alpha.msi")}));
     TForm1 &w = window();
     checkRow(0);
     w.BtnExecute->setEnabled(true);
@@ -567,7 +709,7 @@ void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
 {
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
     serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer(QString(), QStringLiteral("alpha.msi")));
+    QVERIFY(startServer({QStringLiteral("stall=alpha.msi")}));
     m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("1"));
     TForm1 &w = window();
     checkRow(0);
@@ -579,6 +721,94 @@ void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
     QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(w.BtnExecute->isEnabled() && !w.running());
     QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
+}
+
+void TestTForm1::getUpdateCutsATransferPastItsBound_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("signature"); // empty: a valid one
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("packageKept");
+    const QString noPackage = QStringLiteral("Unable to get update file for Alpha");
+    QTest::newRow("package grows, no SIZE") << QStringList{QStringLiteral("grow=alpha.msi"), QStringLiteral("nosize=1")}
+                                            << QByteArray() << noPackage << false;
+    QTest::newRow("package grows, SIZE told") << QStringList{QStringLiteral("grow=alpha.msi")} << QByteArray()
+                                              << noPackage << false;
+    QTest::newRow("signature of 1 MiB") << QStringList{QStringLiteral("nosize=1")} << QByteArray(1 << 20, 's')
+                                        << QStringLiteral("Unable to get the signature of the update for Alpha") << true;
+}
+
+void TestTForm1::getUpdateCutsATransferPastItsBound()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, signature);
+    QFETCH(QString, failure);
+    QFETCH(bool, packageKept);
+    const QByteArray package(1000, 'p');
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), package, signature.isEmpty());
+    if (!signature.isEmpty())
+        serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi.sig"), signature);
+    QVERIFY(startServer(options));
+    TForm1 &w = window();
+    qint64 most = 0;
+    connect(w.getupdateFTP, &FtpClient::Transfer, &w, [&](qint64 bytes) { most = qMax(most, bytes); });
+    checkRow(0);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QCOMPARE(texts().size(), 2);
+    QVERIFY2(texts()[0].startsWith(QStringLiteral("An error has occurred. ")), qPrintable(texts()[0]));
+    QCOMPARE(texts()[1], failure);
+    // What arrived stopped near the bound, far short of the 1 MiB or 8 MiB the server had.
+    QVERIFY2(most < 256 * 1024, qPrintable(QString::number(most)));
+    const QStringList kept = packageKept ? QStringList{QStringLiteral("alpha.msi")} : QStringList();
+    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), kept);
+    // The server heard QUIT also where the transfer was cut.
+    QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
+}
+
+void TestTForm1::getUpdateOffersInstallOnlyForAVerifiedPackage_data()
+{
+    QTest::addColumn<QString>("signature"); // "valid", "none", "damaged", "other key"
+    QTest::addColumn<QStringList>("expected");
+    const QString ready = QStringLiteral("Select \"Install\" to install the update.");
+    QTest::newRow("valid") << QStringLiteral("valid") << QStringList{ready};
+    QTest::newRow("none") << QStringLiteral("none") << QStringList{QStringLiteral("An error has occurred. "),
+                                                                   QStringLiteral("Unable to get the signature of the "
+                                                                                  "update for Alpha")};
+    const QString invalid = QStringLiteral(
+        "The update for Alpha cannot be installed. The update package's signature is not valid.");
+    QTest::newRow("damaged") << QStringLiteral("damaged") << QStringList{invalid};
+    QTest::newRow("other key") << QStringLiteral("other key") << QStringList{invalid};
+}
+
+void TestTForm1::getUpdateOffersInstallOnlyForAVerifiedPackage()
+{
+    QFETCH(QString, signature);
+    QFETCH(QStringList, expected);
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "package", signature == QLatin1String("valid"));
+    const QString served = tmp(QStringLiteral("srv/tidewell/alpha/alpha.msi"));
+    if (signature == QLatin1String("damaged"))
+        QVERIFY(putBytes(served + QStringLiteral(".sig"), QByteArray(64, 'x')));
+    else if (signature == QLatin1String("other key"))
+        QVERIFY(PackageSigner().signFile(served));
+    QVERIFY(startServer());
+    TForm1 &w = window();
+    checkRow(0);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QStringList got = texts();
+    if (!got.isEmpty() && got[0].startsWith(QStringLiteral("An error has occurred. ")))
+        got[0] = QStringLiteral("An error has occurred. ");
+    QCOMPARE(got, expected);
+    QCOMPARE(fileBytes(prog(QStringLiteral("updrift/alpha.msi"))), QByteArray("package"));
 }
 
 void TestTForm1::installChoosesExactlyOneProduct()
@@ -632,11 +862,11 @@ void TestTForm1::installStartsAVerifiedPackageAfterAnUninstall()
     QCOMPARE(texts(), (QStringList{UninstallOffer, QStringLiteral("Product was uninstalled successfully."),
                                    InstallQuestion}));
     QCOMPARE(fileBytes(tmp(QStringLiteral("engine.log"))), ("/x" + Code + "\n/qn\n").toUtf8());
-    QCOMPARE(m_opened.urls, QList<QUrl>{QUrl::fromLocalFile(prog(QStringLiteral("updrift/alpha.msi")))});
+    QCOMPARE(m_opened.contents, QList<QByteArray>{"package"});
 
     // Without a registration there is no offer; a No to the question starts nothing.
     m_messages.entries.clear();
-    m_opened.urls.clear();
+    m_opened.clear();
     m_messages.answers = {Messages::No};
     w.BtnFinish->trigger();
     QCOMPARE(texts(), QStringList{InstallQuestion});
@@ -653,6 +883,39 @@ void TestTForm1::installStartsAVerifiedPackageAfterAnUninstall()
         QCOMPARE(texts(), QStringList{InstallQuestion});
     }
     QCOMPARE(fileBytes(tmp(QStringLiteral("engine.log"))), ("/x" + Code + "\n/qn\n").toUtf8());
+}
+
+void TestTForm1::installStartsTheVerifiedBytesFromAPrivateCopy()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"version2", "2.0"}, {"fn", "alpha.msi"}});
+    const QString package = prog(QStringLiteral("updrift/alpha.msi"));
+    QVERIFY(QDir().mkpath(prog(QStringLiteral("updrift"))));
+    QVERIFY(putBytes(package, "signed package"));
+    QVERIFY(m_signer->signFile(package));
+    TForm1 &w = window();
+    checkRow(0);
+    m_messages.defaultAnswer = Messages::Yes;
+    // Another process replaces the download just after the check, as the opener starts.
+    m_opened.swapPath = package;
+    m_opened.swapBytes = "planted package";
+    QStringList folders;
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(putBytes(package, "signed package"));
+        m_messages.entries.clear();
+        w.BtnFinish->trigger();
+        QCOMPARE(texts(), QStringList{InstallQuestion});
+        QCOMPARE(m_opened.urls.size(), run + 1);
+        QCOMPARE(m_opened.contents[run], QByteArray("signed package"));
+        const QFileInfo copy(m_opened.urls[run].toLocalFile());
+        QCOMPARE(copy.fileName(), QStringLiteral("alpha.msi"));
+        QVERIFY(!copy.isSymLink());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(copy.absolutePath()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
+        QCOMPARE(st.st_uid, ::geteuid());
+        folders << copy.absolutePath();
+    }
+    QVERIFY(folders[0] != folders[1]); // a fresh folder for every start
 }
 
 void TestTForm1::installRefusesAPackageWithoutAValidSignature_data()

@@ -30,6 +30,8 @@ TEST(VersionFile, ReadsTwoLinesInAnyLineEnds)
         {"2.0\n\n", P::WrongContent, "", ""},
         {"2.0\r\n", P::WrongContent, "", ""},
         {"", P::WrongContent, "", ""},
+        {"2.0\n   \n", P::BlankPackageName, "2.0", "   "},
+        {"2.0\r\n \t \r\n", P::BlankPackageName, "2.0", " \t "},
         {"2.0\n../pkg.msi\n", P::UnsafePackageName, "2.0", "../pkg.msi"},
         {"2.0\nsub\\pkg.msi\n", P::UnsafePackageName, "2.0", "sub\\pkg.msi"},
         {"2.0\n..\n", P::UnsafePackageName, "2.0", ".."},
