@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes a large Word 97 document with LibreOffice: a long text with pictures, several MB.
 
-Usage: make-large-doc.py OUTPUT.doc
+Usage: make-large-doc.py OUTPUT.doc [PICTURES [WIDTH HEIGHT]]   (default 24 pictures of 320 x 240)
 The pictures are PNGs of pseudo-random pixels (a fixed seed), so that they do not compress
 and the document is the same on every run. Needs soffice.
 """
@@ -28,14 +28,16 @@ def png(width, height, rng):
 
 def main():
     out = os.path.abspath(sys.argv[1])
+    pictures = int(sys.argv[2]) if len(sys.argv) > 2 else 24
+    width, height = (int(sys.argv[3]), int(sys.argv[4])) if len(sys.argv) > 4 else (320, 240)
     rng = random.Random(23)
     words = ('property document sector stream summary chain folder title author keyword '
              'comment section value reader writer table figure').split()
     body = []
-    for picture in range(24):
+    for picture in range(pictures):
         for _ in range(60):
             body.append('<text:p>%s.</text:p>' % ' '.join(rng.choice(words) for _ in range(40)))
-        data = base64.b64encode(png(320, 240, rng)).decode()
+        data = base64.b64encode(png(width, height, rng)).decode()
         body.append('<text:p><draw:frame draw:name="p%d" text:anchor-type="as-char" svg:width="8cm" svg:height="6cm">'
                     '<draw:image><office:binary-data>%s</office:binary-data></draw:image></draw:frame></text:p>'
                     % (picture, data))
