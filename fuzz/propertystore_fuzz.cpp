@@ -1,15 +1,22 @@
 // Feeds bytes to the property store's parsers: as a whole compound file and as a property
 // set stream; whatever parses is also changed and serialized, and must parse again, and a
 // container that parses must be rewritten with the new streams or refused, never changed
-// elsewhere.
+// elsewhere. The same bytes are also read as a file read in part, from a first read of a few
+// sectors, which must agree with the whole read: the same error, or the same properties.
 #include "platform/propertystore/compoundfile.h"
 #include "platform/propertystore/olecontainer.h"
 #include "platform/propertystore/oledocument.h"
 #include "platform/propertystore/propertyset.h"
 
+#include <functional>
+#include <memory>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +91,61 @@ void exercise(OleDocument &doc, const OleContainer *container = nullptr)
     doc.discard();
 }
 
+struct Outcome {
+    QString error;
+    QStringList texts; // the built-ins, then each custom's name and text
+};
+
+Outcome readAll(const std::function<std::unique_ptr<OleDocument>()> &open)
+{
+    Outcome out;
+    try {
+        const auto doc = open();
+        for (const char *name : {"Title", "Subject", "Author", "Keywords", "Comments", "LastEditedBy", "Category",
+                                 "Manager", "Company", "Version"})
+            out.texts << doc->builtIn(QString::fromLatin1(name));
+        for (const QString &n : doc->customNames()) {
+            out.texts << n;
+            try {
+                out.texts << doc->customValue(n);
+            } catch (const PropertyError &e) {
+                out.texts << e.text();
+            }
+        }
+    } catch (const PropertyError &e) {
+        out.error = e.text();
+    }
+    return out;
+}
+
+// The bytes read in part, through a file: what a read of properties gets must be what the
+// whole read gets, and bytes it did not read must never be looked at.
+void compareWithPartRead(const QByteArray &bytes, qsizetype firstRead)
+{
+    static const int fd = ::memfd_create("document", MFD_CLOEXEC);
+    if (fd < 0 || ::ftruncate(fd, 0) != 0
+        || ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0) != bytes.size())
+        std::abort();
+    const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    const Outcome whole = readAll([&] {
+        const OleContainer container = OleContainer::parse(bytes, path);
+        const auto streams = CompoundFile::propertyStreams(container);
+        return std::make_unique<OleDocument>(QString(), streams.summary, streams.documentSummary);
+    });
+    const Outcome part = readAll([&] {
+        CompoundFile::Properties read = CompoundFile::readProperties(path, firstRead);
+        for (auto *stream : {&read.summary, &read.documentSummary}) {
+            for (const auto &[offset, length] : *stream ? (*stream)->unread : decltype((*stream)->unread)())
+                std::memset((*stream)->bytes.data() + offset, 0xA5, length); // never looked at
+        }
+        return std::make_unique<OleDocument>(path, std::move(read));
+    });
+    if (whole.error != part.error || whole.texts != part.texts) {
+        std::fprintf(stderr, "read in part differs: \"%s\" / \"%s\"\n", qPrintable(whole.error), qPrintable(part.error));
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -96,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         exercise(doc, &container);
     } catch (const PropertyError &) {
     }
+    // A first read of one to eight sectors of 512 bytes, or of all the bytes.
+    const qsizetype firstRead = size > 0 && data[size - 1] % 9 ? 512 * qsizetype(data[size - 1] % 9) * 4 : 64 * 1024;
+    compareWithPartRead(bytes, firstRead);
     try {
         const QByteArray copy(bytes.constData(), bytes.size());
         OleDocument doc(QString(), copy, copy);

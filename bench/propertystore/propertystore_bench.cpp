@@ -1,16 +1,22 @@
-// Reading document properties against the floor of reading the files at all. Makes a corpus
-// of copies of the fixtures (10 .doc : 1 .xls : 1 .ppt), then prints, from one run:
-//  - peak RSS after the first 1,000 documents read and after all of them (flat is the goal);
-//  - per document, open + read() of the file's bytes, and a read of the ten built-ins and every
-//    custom value through the property store, and their ratio (goal: at most 2.5).
-// Each figure is the best of three warm rounds.
-// Usage: propertystore_bench [documents (default 12000)]
+// Reading document properties against the floor of reading the files at all, on three corpora
+// made from committed sources at run time:
+//  - small: copies of the fixtures, 10 .doc : 1 .xls : 1 .ppt (default 10,000 documents);
+//  - large: 200 copies of a .doc of several MB, a long text with pictures, made with LibreOffice
+//    by make-large-doc.py (skipped when soffice is missing; --large FILE uses a given one);
+//  - ppt: 1,000 copies of sample.ppt, whose summary stream holds a 442 KB thumbnail.
+// For each it prints, per document: microseconds warm (best of three rounds) and bytes read
+// (rchar of /proc/self/io) of a read of the ten built-ins and every custom value through the
+// property store, and of open + read() of the whole file; and their ratio. The peak RSS after
+// the small corpus is printed too (flat is the goal).
+// Usage: propertystore_bench [small documents] [--large FILE]
 #include "platform/propertystore/propertystore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +32,16 @@ const char *const kBuiltIns[] = {"Title", "Subject", "Author", "Keywords", "Comm
 
 QString fixture(const char *name) { return QStringLiteral(BRCT_SOURCE_DIR "/tests/fixtures/") + QLatin1String(name); }
 
+QString copyAs(const QString &source, const QString &folder, int i)
+{
+    const QString path = folder + QStringLiteral("/%1-%2").arg(i).arg(QFileInfo(source).fileName());
+    if (!QFile::copy(source, path))
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+    return path;
+}
+
 // Ten .doc, one .xls, one .ppt in every twelve, each kind cycling through its fixtures.
-QStringList makeCorpus(const QString &folder, int count)
+QStringList smallCorpus(const QString &folder, int count)
 {
     const char *const docs[] = {"sample.doc", "unicode.doc", "embedded.doc"};
     const char *const xls[] = {"sample.xls", "nocustom.xls"};
@@ -35,11 +49,16 @@ QStringList makeCorpus(const QString &folder, int count)
     for (int i = 0; i < count; ++i) {
         const int slot = i % 12;
         const char *source = slot < 10 ? docs[(i / 12 * 10 + slot) % 3] : slot == 10 ? xls[(i / 12) % 2] : "sample.ppt";
-        const QString path = folder + QStringLiteral("/%1-%2").arg(i).arg(QLatin1String(source));
-        if (!QFile::copy(fixture(source), path))
-            std::fprintf(stderr, "cannot copy %s\n", source);
-        paths << path;
+        paths << copyAs(fixture(source), folder, i);
     }
+    return paths;
+}
+
+QStringList copies(const QString &source, const QString &folder, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << copyAs(source, folder, i);
     return paths;
 }
 
@@ -76,6 +95,19 @@ qint64 readBytes(const QList<QByteArray> &nativePaths)
     return total;
 }
 
+// Bytes this process has read through read() and its kind so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
 double peakRssMb()
 {
     rusage usage {};
@@ -83,16 +115,40 @@ double peakRssMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-template<typename F> double bestSeconds(F run)
+struct Figure {
+    double micros = 0;   // per document, best of three warm rounds
+    double bytes = 0;    // per document, of one round
+};
+
+template<typename F> Figure measure(int count, F run)
 {
-    double best = 1e9;
+    run(); // warms the page cache and the allocator
+    Figure figure;
+    figure.micros = 1e9;
     for (int round = 0; round < 3; ++round) {
+        const qint64 before = bytesRead();
         QElapsedTimer timer;
         timer.start();
         run();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        figure.micros = std::min(figure.micros, timer.nsecsElapsed() / 1e3 / count);
+        figure.bytes = double(bytesRead() - before) / count;
     }
-    return best;
+    return figure;
+}
+
+qint64 g_sink = 0;
+
+void report(const char *name, PropertyReader &reader, const QStringList &paths)
+{
+    QList<QByteArray> nativePaths;
+    for (const QString &p : paths)
+        nativePaths << QFile::encodeName(p);
+    const int count = int(paths.size());
+    const Figure floor = measure(count, [&] { g_sink += readBytes(nativePaths); });
+    const Figure store = measure(count, [&] { g_sink += readProperties(reader, paths, 0, count); });
+    std::printf("%-6s %6d docs | open+read(): %9.2f us %10.0f B | property read: %9.2f us %10.0f B | ratio %5.2f\n",
+                name, count, floor.micros, floor.bytes, store.micros, store.bytes, store.micros / floor.micros);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -100,28 +156,44 @@ template<typename F> double bestSeconds(F run)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = std::max(1000, app.arguments().size() > 1 ? app.arguments().at(1).toInt() : 12000);
-    QTemporaryDir dir;
-    const QStringList paths = makeCorpus(dir.path(), count);
-    QList<QByteArray> nativePaths;
-    for (const QString &p : paths)
-        nativePaths << QFile::encodeName(p);
+    QStringList args = app.arguments().mid(1);
+    QString large;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--large")); at >= 0 && at + 1 < args.size()) {
+        large = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    const int count = std::max(1000, args.isEmpty() ? 10000 : args.first().toInt());
     auto reader = createPropertyReader();
 
-    const double rssBefore = peakRssMb();
-    qint64 chars = readProperties(*reader, paths, 0, 1000);
-    const double rss1000 = peakRssMb();
-    chars += readProperties(*reader, paths, 1000, count);
-    const double rssAll = peakRssMb();
-    std::printf("corpus: %d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures\n", count);
-    std::printf("peak RSS: %.1f MB before reading, %.1f MB after 1,000 reads, %.1f MB after %d reads\n", rssBefore,
-                rss1000, rssAll, count);
-
-    qint64 bytes = 0;
-    const double floor = bestSeconds([&] { bytes += readBytes(nativePaths); });
-    const double store = bestSeconds([&] { chars += readProperties(*reader, paths, 0, count); });
-    std::printf("open + read():   %7.2f us/document\n", floor * 1e6 / count);
-    std::printf("property read:   %7.2f us/document (ten built-ins and every custom value)\n", store * 1e6 / count);
-    std::printf("read ratio:      %7.2f (property read / open + read(); goal <= 2.5)\n", store / floor);
-    return chars > 0 && bytes > 0 ? 0 : 1;
+    QTemporaryDir dir;
+    for (const char *sub : {"small", "large", "ppt"})
+        QDir(dir.path()).mkdir(QLatin1String(sub));
+    std::printf("per document, warm; bytes are rchar of /proc/self/io\n");
+    {
+        const QStringList paths = smallCorpus(dir.path() + QStringLiteral("/small"), count);
+        const double rssBefore = peakRssMb();
+        g_sink += readProperties(*reader, paths, 0, count);
+        report("small", *reader, paths);
+        std::printf("       peak RSS %.1f MB before reading, %.1f MB after\n", rssBefore, peakRssMb());
+        for (const QString &p : paths)
+            QFile::remove(p);
+    }
+    if (large.isEmpty()) {
+        large = dir.path() + QStringLiteral("/large.doc");
+        const int made = QProcess::execute(QStringLiteral("python3"),
+                                           {QStringLiteral(BRCT_SOURCE_DIR "/bench/propertystore/make-large-doc.py"), large});
+        if (made != 0)
+            large.clear();
+    }
+    if (large.isEmpty() || !QFile::exists(large)) {
+        std::printf("large: skipped (no LibreOffice to make the document)\n");
+    } else {
+        std::printf("large: %s, %lld bytes\n", qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size());
+        const QStringList paths = copies(large, dir.path() + QStringLiteral("/large"), 200);
+        report("large", *reader, paths);
+        for (const QString &p : paths)
+            QFile::remove(p);
+    }
+    report("ppt", *reader, copies(fixture("sample.ppt"), dir.path() + QStringLiteral("/ppt"), 1000));
+    return g_sink > 0 ? 0 : 1;
 }

@@ -9,7 +9,9 @@
 
 #include "platform/owntemporary.h"
 #include "platform/textfile.h"
+#include "propertyset.h"
 #include "propertystore.h"
+#include "sectorfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -201,19 +203,73 @@ CompoundFile::CommitHook &commitHook()
 const char *CompoundFile::summaryStreamName() { return "\005SummaryInformation"; }
 const char *CompoundFile::documentSummaryStreamName() { return "\005DocumentSummaryInformation"; }
 
-CompoundFile::File CompoundFile::read(const QString &path)
+namespace {
+
+// Opens a document to read: non-blocking, so that a FIFO or a device never blocks the open,
+// and a regular file only.
+void openToRead(const QString &path, Descriptor &file, struct stat &st)
 {
     const QByteArray native = QFile::encodeName(path);
-    // Non-blocking, so that a FIFO or a device never blocks the open.
-    Descriptor file;
     file.fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file.fd < 0)
-        throw PropertyError(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0)
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         throw PropertyError(QStringLiteral("Cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISREG(st.st_mode))
         throw PropertyError(QStringLiteral("%1 is not a document file.").arg(path));
+}
+
+CompoundFile::ReadHook &readHook()
+{
+    static CompoundFile::ReadHook hook;
+    return hook;
+}
+
+// Values with no text form larger than this are not read (a thumbnail).
+constexpr quint32 kLargeValue = 4096;
+
+std::optional<CompoundFile::PropertyStream> loadPropertyStream(const OleContainer &container, const char *name)
+{
+    const int i = container.child(container.root(), QLatin1String(name));
+    if (i < 0)
+        return std::nullopt;
+    const OleContainer::Entry &entry = container.entry(i);
+    CompoundFile::PropertyStream stream;
+    stream.bytes = QByteArray(qsizetype(entry.size), Qt::Uninitialized);
+    const auto load = [&](const std::vector<PropertySet::Range> &ranges) {
+        container.readStream(entry, std::vector<OleContainer::Range>(ranges.begin(), ranges.end()), stream.bytes.data());
+    };
+    if (entry.size > 0x7FFFFFFF) // no property set is that large: parse() will say what is wrong
+        container.readStream(entry, {{0, entry.size}}, stream.bytes.data());
+    else
+        stream.unread = PropertySet::loadNeeded(stream.bytes.constData(), quint32(entry.size), kLargeValue, load);
+    return stream;
+}
+
+bool unchangedSince(int fd, const struct stat &st)
+{
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && identityOf(now) == identityOf(st);
+}
+
+CompoundFile::PropertyStreams takeStreams(const OleContainer &container)
+{
+    CompoundFile::PropertyStreams streams;
+    const auto take = [&](const char *name, std::optional<QByteArray> &out) {
+        const int i = container.child(container.root(), QLatin1String(name));
+        if (i >= 0)
+            out = container.streamData(container.entry(i));
+    };
+    take(CompoundFile::summaryStreamName(), streams.summary);
+    take(CompoundFile::documentSummaryStreamName(), streams.documentSummary);
+    return streams;
+}
+
+} // namespace
+
+CompoundFile::File CompoundFile::read(const QString &path)
+{
+    Descriptor file;
+    struct stat st {};
+    openToRead(path, file, st);
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
     qsizetype at = 0;
     while (at < bytes.size()) {
@@ -227,60 +283,39 @@ CompoundFile::File CompoundFile::read(const QString &path)
     return File{OleContainer::parse(bytes, path), identityOf(st)};
 }
 
-namespace {
-
-// A stream in pieces (a large thumbnail often is) is gathered into a buffer that is kept for
-// the next document once nobody holds it any more: a new large buffer for each document makes
-// the allocator hand memory back and fault it in again, which costs more than the reading.
-QByteArray gathered(const OleContainer &container, const OleContainer::Entry &stream, QByteArray &pool)
+CompoundFile::Properties CompoundFile::readProperties(const QString &path, qsizetype firstRead)
 {
-    constexpr qsizetype kPooled = 8 * 1024 * 1024;
-    const qsizetype size = qsizetype(stream.size);
-    if (size > kPooled || (!pool.isNull() && !pool.isDetached()))
-        return container.streamData(stream);
-    if (pool.capacity() < size)
-        pool = QByteArray(size, Qt::Uninitialized);
-    pool.resize(size);
-    char *dst = pool.data();
-    for (const auto &[data, n] : container.pieces(stream)) {
-        std::memcpy(dst, data, size_t(n));
-        dst += n;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Descriptor file;
+        struct stat st {};
+        openToRead(path, file, st);
+        try {
+            // A small file is read whole in one call; of a larger one, its start, where the
+            // header and often the first tables lie.
+            const qsizetype first = quint64(st.st_size) <= quint64(firstRead) ? firstRead : firstRead / 4;
+            auto sectors = std::make_shared<SectorFile>(file.fd, quint64(st.st_size), std::max<qsizetype>(first, 512), path);
+            if (readHook())
+                readHook()(attempt);
+            const OleContainer container = OleContainer::parse(sectors, path);
+            Properties out;
+            out.summary = loadPropertyStream(container, summaryStreamName());
+            out.documentSummary = loadPropertyStream(container, documentSummaryStreamName());
+            out.identity = identityOf(st);
+            if (unchangedSince(file.fd, st))
+                return out;
+        } catch (const SectorFile::Changed &) {
+        } catch (const PropertyError &) {
+            // Damage seen in a file that changed while it was read may be that change.
+            if (unchangedSince(file.fd, st))
+                throw;
+        }
     }
-    return pool; // shared with the pool until the document lets it go
+    throw PropertyError(QStringLiteral("%1 was changed while it was read; its properties were not read.").arg(path));
 }
-
-CompoundFile::PropertyStreams takeStreams(const OleContainer &container, bool views)
-{
-    thread_local QByteArray pools[2];
-    CompoundFile::PropertyStreams streams;
-    int taken = 0;
-    const auto take = [&](const char *name, std::optional<QByteArray> &out) {
-        const int i = container.child(container.root(), QLatin1String(name));
-        if (i < 0)
-            return;
-        const OleContainer::Entry &entry = container.entry(i);
-        if (!views)
-            out = container.streamData(entry);
-        else if (container.pieces(entry).size() <= 1)
-            out = container.streamView(entry);
-        else
-            out = gathered(container, entry, pools[taken++]);
-    };
-    take(CompoundFile::summaryStreamName(), streams.summary);
-    take(CompoundFile::documentSummaryStreamName(), streams.documentSummary);
-    return streams;
-}
-
-} // namespace
 
 CompoundFile::PropertyStreams CompoundFile::propertyStreams(const OleContainer &container)
 {
-    return takeStreams(container, false);
-}
-
-CompoundFile::PropertyStreams CompoundFile::propertyStreamViews(const OleContainer &container)
-{
-    return takeStreams(container, true);
+    return takeStreams(container);
 }
 
 CompoundFile::PropertyStreams CompoundFile::readPropertyStreams(const QString &path)
@@ -395,6 +430,13 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
     // The folder is not fsynced: the data reached the disk before the rename, so after a
     // crash the folder holds either the old or the new document, each whole.
     return identityOf(now);
+}
+
+CompoundFile::ReadHook CompoundFile::setReadHook(ReadHook hook)
+{
+    ReadHook previous = std::move(readHook());
+    readHook() = std::move(hook);
+    return previous;
 }
 
 CompoundFile::CommitHook CompoundFile::setCommitHook(CommitHook hook)

@@ -1,6 +1,7 @@
 #pragma once
-// A document file as read, and the writing of a new one. Reading is our own: one read of the
-// file's bytes, checked whole by OleContainer, the property streams taken from those bytes.
+// A document file as read, and the writing of a new one. Reading is our own, and comes in two
+// kinds, each checked whole by OleContainer: the whole file's bytes, for a commit, and for a
+// read of properties the sectors of the container's tables and of the property streams alone.
 // Writing puts the new property streams over the file's own sectors where they exist
 // (OleContainer::patched), otherwise libgsf writes a new compound file that copies every stream
 // and storage (with its class id) unchanged; either is checked against the document before it
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class CompoundFile {
 public:
@@ -37,14 +39,29 @@ public:
         OleContainer container;
         Identity identity;
     };
+    // A property stream as a read of properties needs it: the stream's bytes but for the
+    // ranges in `unread` (the data of a large value with no text form, a thumbnail), which are
+    // not set. A commit fills them in from the whole file.
+    struct PropertyStream {
+        QByteArray bytes;
+        std::vector<std::pair<quint32, quint32>> unread; // offset, length
+    };
+    struct Properties {
+        std::optional<PropertyStream> summary;
+        std::optional<PropertyStream> documentSummary;
+        Identity identity;
+    };
 
     // Reads and checks a document. Throws PropertyError when the file is missing, not a
     // regular file, unreadable, not a compound file or damaged.
     static File read(const QString &path);
+    // Reads a document's property streams, checking its container whole as read() does but
+    // reading only the sectors this needs: the first `firstRead` bytes, then what lies beyond
+    // them. A file whose size or modification time changed by the end is read again, once;
+    // throws PropertyError as read() does, and when it changed again.
+    static constexpr qsizetype FirstRead = 64 * 1024;
+    static Properties readProperties(const QString &path, qsizetype firstRead = FirstRead);
     static PropertyStreams propertyStreams(const OleContainer &container);
-    // The same, viewing the container's bytes where it can (valid only while they live), and
-    // a stream in pieces gathered into a buffer reused once no document holds it.
-    static PropertyStreams propertyStreamViews(const OleContainer &container);
     static PropertyStreams readPropertyStreams(const QString &path);
     static PropertyStreams readPropertyStreams(const QByteArray &fileBytes);
 
@@ -62,4 +79,7 @@ public:
     // from it fails the commit at that point. Returns the previous hook.
     using CommitHook = std::function<void(const QString &temporaryPath)>;
     static CommitHook setCommitHook(CommitHook hook);
+    // Test hook run by readProperties() after the first read of each attempt (0, then 1).
+    using ReadHook = std::function<void(int attempt)>;
+    static ReadHook setReadHook(ReadHook hook);
 };

@@ -4,6 +4,8 @@
 #include "compoundfile.h"
 #include "propertyvalue.h"
 
+#include <cstring>
+
 namespace {
 
 struct BuiltIn {
@@ -43,23 +45,35 @@ void checkText(const QString &text)
 
 } // namespace
 
-OleDocument::OleDocument(const QString &path, CompoundFile::File file) : m_path(path), m_file(std::move(file))
+OleDocument::OleDocument(const QString &path, CompoundFile::Properties read)
+    : m_path(path), m_hasFile(true), m_identity(read.identity), m_summaryStream(std::move(read.summary)),
+      m_documentSummaryStream(std::move(read.documentSummary))
 {
-    takeStreams();
     load();
 }
 
-void OleDocument::takeStreams()
+namespace {
+
+std::optional<CompoundFile::PropertyStream> ownCopy(const std::optional<QByteArray> &bytes)
 {
-    // Views of the file's bytes, which m_file keeps: a large thumbnail is never copied.
-    auto streams = CompoundFile::propertyStreamViews(m_file->container);
-    m_summaryBytes = std::move(streams.summary);
-    m_documentSummaryBytes = std::move(streams.documentSummary);
+    if (!bytes)
+        return std::nullopt;
+    return CompoundFile::PropertyStream{QByteArray(bytes->constData(), bytes->size()), {}};
 }
+
+std::optional<PropertySet> parsed(const std::optional<CompoundFile::PropertyStream> &stream)
+{
+    if (!stream)
+        return std::nullopt;
+    // A view: the stream is ours, and a commit fills in its unread bytes in place.
+    return PropertySet::parse(QByteArray::fromRawData(stream->bytes.constData(), stream->bytes.size()));
+}
+
+} // namespace
 
 OleDocument::OleDocument(const QString &path, std::optional<QByteArray> summary,
                          std::optional<QByteArray> documentSummary)
-    : m_path(path), m_summaryBytes(std::move(summary)), m_documentSummaryBytes(std::move(documentSummary))
+    : m_path(path), m_summaryStream(ownCopy(summary)), m_documentSummaryStream(ownCopy(documentSummary))
 {
     load();
 }
@@ -78,10 +92,8 @@ void OleDocument::load()
     m_summary.reset();
     m_documentSummary.reset();
     m_customs.clear();
-    if (m_summaryBytes)
-        m_summary = PropertySet::parse(*m_summaryBytes);
-    if (m_documentSummaryBytes)
-        m_documentSummary = PropertySet::parse(*m_documentSummaryBytes);
+    m_summary = parsed(m_summaryStream);
+    m_documentSummary = parsed(m_documentSummaryStream);
 
     for (int i = 0; i < 10; ++i) {
         const BuiltIn &b = kBuiltIns[i];
@@ -279,29 +291,52 @@ std::map<QByteArray, QByteArray> OleDocument::pendingStreams() const
     return streams;
 }
 
+void OleDocument::fillUnread(const OleContainer &whole)
+{
+    for (auto [stream, name] : {std::pair(&m_summaryStream, CompoundFile::summaryStreamName()),
+                                std::pair(&m_documentSummaryStream, CompoundFile::documentSummaryStreamName())}) {
+        if (!*stream || (*stream)->unread.empty())
+            continue;
+        QByteArray &bytes = (*stream)->bytes;
+        const int i = whole.child(whole.root(), QLatin1String(name));
+        const QByteArray now = i < 0 ? QByteArray() : whole.streamData(whole.entry(i));
+        // What was read must be what is there: the unread bytes complete it.
+        bool same = now.size() == bytes.size();
+        quint32 at = 0;
+        for (const auto &[offset, length] : (*stream)->unread) {
+            same = same && std::memcmp(now.constData() + at, bytes.constData() + at, offset - at) == 0;
+            at = offset + length;
+        }
+        same = same && std::memcmp(now.constData() + at, bytes.constData() + at, size_t(bytes.size() - at)) == 0;
+        if (!same)
+            throw PropertyError(QStringLiteral("%1 was changed or replaced after it was read; it was not written.").arg(m_path));
+        // In place: the sets view these bytes, which only this document holds.
+        std::memcpy(bytes.data(), now.constData(), size_t(now.size()));
+        (*stream)->unread.clear();
+    }
+}
+
 void OleDocument::commit()
 {
     if (!isDirty())
         return;
-    if (!m_file)
+    if (!m_hasFile)
         throw PropertyError(QStringLiteral("The properties have no document to be written to."));
+    // Every other stream is copied: the whole file is read, and must be the one read before,
+    // or the one the last commit wrote.
+    const CompoundFile::File whole = CompoundFile::read(m_path);
+    if (whole.identity != m_identity)
+        throw PropertyError(QStringLiteral("%1 was changed or replaced after it was %2; it was not written.")
+                                .arg(m_path, m_committed ? QStringLiteral("saved") : QStringLiteral("read")));
+    fillUnread(whole.container);
     const auto streams = pendingStreams();
-    if (m_stale) {
-        // Committed before: read again what was written, unless it was changed since.
-        CompoundFile::File again = CompoundFile::read(m_path);
-        if (again.identity != m_written)
-            throw PropertyError(QStringLiteral("%1 was changed or replaced after it was saved; it was not written.").arg(m_path));
-        m_file = std::move(again);
-        m_stale = false;
-    }
-    m_written = CompoundFile::rewrite(m_path, *m_file, streams);
-    // What is on disk now is the new baseline. The bytes read stay, as the owner of the
-    // unchanged streams; the next commit reads the file again.
-    m_stale = true;
+    m_identity = CompoundFile::rewrite(m_path, whole, streams);
+    m_committed = true;
+    // The new streams become this document's own; the sets are parsed again from them.
     if (auto it = streams.find(CompoundFile::summaryStreamName()); it != streams.end())
-        m_summaryBytes = it->second;
+        m_summaryStream = CompoundFile::PropertyStream{it->second, {}};
     if (auto it = streams.find(CompoundFile::documentSummaryStreamName()); it != streams.end())
-        m_documentSummaryBytes = it->second;
+        m_documentSummaryStream = CompoundFile::PropertyStream{it->second, {}};
     load();
 }
 

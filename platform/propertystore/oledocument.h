@@ -1,6 +1,6 @@
 #pragma once
 // A document's properties, parsed once when opened; reads are lookups, changes stay in memory
-// until commit() or release.
+// until commit() or release. The property sets view bytes this object owns, and no others.
 #include "compoundfile.h"
 #include "propertyset.h"
 #include "propertystore.h"
@@ -15,7 +15,7 @@ class OleDocument : public PropertyDocument {
 public:
     // Parses the property streams of a document read from `path`; throws PropertyError when
     // they are damaged.
-    OleDocument(const QString &path, CompoundFile::File file);
+    OleDocument(const QString &path, CompoundFile::Properties read);
     // Property streams alone, with no file to commit to.
     OleDocument(const QString &path, std::optional<QByteArray> summary, std::optional<QByteArray> documentSummary);
     ~OleDocument() override;
@@ -33,7 +33,8 @@ public:
     void commit() override;
     void discard() override;
 
-    // The property streams a commit would write, by stream name (changed ones only).
+    // The property streams a commit would write, by stream name (changed ones only). Of a
+    // document read in part, only once a commit has filled in what was not read.
     std::map<QByteArray, QByteArray> pendingStreams() const;
 
 private:
@@ -43,17 +44,20 @@ private:
         std::optional<QString> text;
     };
     void load();
-    void takeStreams();
+    // Fills in the bytes of the streams not read from `whole`, the same file read whole; throws
+    // PropertyError when the bytes that were read differ from it.
+    void fillUnread(const OleContainer &whole);
     PropertySection &writableSection(bool documentSummary, const QByteArray &fmtid);
     int findCustom(const QString &name) const; // -1 when missing
     const Custom &custom(const QString &name) const;
 
     QString m_path;
-    std::optional<CompoundFile::File> m_file;
-    bool m_stale = false;           // committed since m_file was read
-    CompoundFile::Identity m_written; // of the file the last commit wrote
-    std::optional<QByteArray> m_summaryBytes;
-    std::optional<QByteArray> m_documentSummaryBytes;
+    bool m_hasFile = false;
+    bool m_committed = false;
+    CompoundFile::Identity m_identity; // of the file read, or the one the last commit wrote
+    // The streams as read (declared before the sets, which view them).
+    std::optional<CompoundFile::PropertyStream> m_summaryStream;
+    std::optional<CompoundFile::PropertyStream> m_documentSummaryStream;
     std::optional<PropertySet> m_summary;
     std::optional<PropertySet> m_documentSummary;
     std::array<QString, 10> m_builtIns;

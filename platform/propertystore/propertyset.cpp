@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "propertystore.h"
+#include "propertyvalue.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -83,6 +84,110 @@ PropertySet PropertySet::parse(const QByteArray &stream)
         set.m_sections.push_back(PropertySection::parse(fmtid, stream, offset));
     }
     return set;
+}
+
+std::vector<PropertySet::Range> PropertySet::loadNeeded(const char *image, quint32 size, quint32 large,
+                                                       const std::function<void(const std::vector<Range> &)> &load)
+{
+    std::vector<Range> loaded;
+    const auto get = [&](const std::vector<Range> &ranges) {
+        load(ranges);
+        loaded.insert(loaded.end(), ranges.begin(), ranges.end());
+    };
+    constexpr quint32 kTable = kHeaderSize + 4;
+    const auto u32 = [&](quint32 at) { return qFromLittleEndian<quint32>(image + at); };
+    // Whatever does not lay out as parse() wants is read whole, for parse() to judge.
+    const auto whole = [&] {
+        load({{0, size}});
+        return std::vector<Range>();
+    };
+    if (size <= large || size < kTable)
+        return whole();
+    get({{0, kTable}});
+    const quint32 count = u32(kHeaderSize);
+    if (qFromLittleEndian<quint16>(image) != 0xFFFE || count == 0 || quint64(count) * 20 > size - kTable)
+        return whole();
+    get({{kTable, 20 * count}});
+    struct Section {
+        quint32 offset;
+        bool known;
+        quint32 size = 0;
+    };
+    std::vector<Section> sections;
+    std::vector<Range> heads;
+    for (quint32 i = 0; i < count; ++i) {
+        const char *entry = image + kTable + 20 * i;
+        const quint32 offset = u32(kTable + 20 * i + 16);
+        if (offset < kTable + 20 * count || offset >= size || size - offset < 8)
+            return whole();
+        const QByteArray fmtid = QByteArray::fromRawData(entry, 16);
+        sections.push_back({offset, fmtid == summaryFmtid() || fmtid == documentSummaryFmtid() || fmtid == userDefinedFmtid()});
+        heads.emplace_back(offset, 8);
+    }
+    get(heads);
+    std::vector<Range> tables;
+    for (Section &s : sections) {
+        s.size = u32(s.offset);
+        if (s.size < 8 || s.size > size - s.offset)
+            return whole();
+        if (!s.known) {
+            if (s.size <= large)
+                tables.emplace_back(s.offset, s.size);
+            continue;
+        }
+        const quint32 properties = u32(s.offset + 4);
+        if (properties > (s.size - 8) / 8)
+            return whole();
+        tables.emplace_back(s.offset + 8, 8 * properties);
+    }
+    get(tables);
+    // A value runs to the next one's start or the section's end, as parse() takes it.
+    std::vector<Range> values, bulky;
+    for (const Section &s : sections) {
+        if (!s.known)
+            continue;
+        const quint32 properties = u32(s.offset + 4);
+        const quint32 tableEnd = 8 + 8 * properties;
+        std::vector<quint32> offsets;
+        for (quint32 i = 0; i < properties; ++i) {
+            const quint32 at = u32(s.offset + 12 + 8 * i);
+            if (at < tableEnd || at >= s.size || s.size - at < 4)
+                return whole();
+            offsets.push_back(at);
+        }
+        std::vector<quint32> sorted = offsets;
+        std::sort(sorted.begin(), sorted.end());
+        for (quint32 i = 0; i < properties; ++i) {
+            const auto next = std::upper_bound(sorted.begin(), sorted.end(), offsets[i]);
+            const quint32 end = next == sorted.end() ? s.size : *next;
+            const quint32 id = u32(s.offset + 8 + 8 * i);
+            const Range value(s.offset + offsets[i], end - offsets[i]);
+            // The dictionary and the code page are always read.
+            (id > PropertySection::CodePageId && value.second > large ? bulky : values).push_back(value);
+        }
+    }
+    std::vector<Range> types;
+    for (const Range &r : bulky)
+        types.emplace_back(r.first, 8); // type and size
+    get(types);
+    for (const Range &r : bulky) {
+        const quint16 type = qFromLittleEndian<quint16>(image + r.first);
+        if (type != PropertyValue::ClipboardData && type != PropertyValue::Blob)
+            values.push_back(r);
+    }
+    get(values);
+    // What is left out: the stream less every range read.
+    std::sort(loaded.begin(), loaded.end());
+    std::vector<Range> unread;
+    quint32 at = 0;
+    for (const auto &[offset, length] : loaded) {
+        if (offset > at)
+            unread.emplace_back(at, offset - at);
+        at = std::max(at, offset + length);
+    }
+    if (at < size)
+        unread.emplace_back(at, size - at);
+    return unread;
 }
 
 PropertySet PropertySet::create()

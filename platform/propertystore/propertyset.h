@@ -4,6 +4,7 @@
 #include "propertysection.h"
 
 #include <QByteArray>
+#include <functional>
 #include <vector>
 
 class PropertySet {
@@ -14,6 +15,16 @@ public:
 
     // Throws PropertyError on a damaged stream.
     static PropertySet parse(const QByteArray &stream);
+
+    using Range = std::pair<quint32, quint32>; // offset, length
+    // Brings into `image`, a stream of `size` bytes, the bytes a read of its properties needs:
+    // all that parse() reads and every value that has a text form. Left out are the data of
+    // values of more than `large` bytes that have none (a thumbnail, a blob: their type and
+    // size are read) and of sections of other formats larger than that. `load` brings ranges
+    // of the stream into `image`; it is called once per step, with all that step needs. A stream
+    // that does not lay out as parse() wants is brought whole. Returns the ranges left out.
+    static std::vector<Range> loadNeeded(const char *image, quint32 size, quint32 large,
+                                         const std::function<void(const std::vector<Range> &)> &load);
     static PropertySet create();
 
     PropertySection *section(const QByteArray &fmtid);

@@ -12,7 +12,7 @@ public:
     {
         if (path.isEmpty())
             throw PropertyError(QStringLiteral("No document name was given."));
-        return std::make_unique<OleDocument>(path, CompoundFile::read(path));
+        return std::make_unique<OleDocument>(path, CompoundFile::readProperties(path));
     }
 };
 

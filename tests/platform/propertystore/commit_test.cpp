@@ -129,6 +129,39 @@ TEST(PropertyStoreCommit, OneDocumentCommittedTwice)
     }
 }
 
+TEST(PropertyStoreCommit, ParsesOnlyItsOwnBytesAfterACommit)
+{
+    // After a commit the document parses its streams again: the unchanged one from bytes it
+    // owns, never from the file's bytes that a later commit lets go (AddressSanitizer sees it).
+    const struct {
+        const char *what;
+        bool readOnlyAtSecond; // the second commit is refused, and the change discarded
+    } cases[] = {{"set, commit, set, commit", false}, {"set, commit, set, a refused commit, discard", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = copyFixture("sample.doc", dir.filePath("twice.doc"));
+        auto doc = open(path);
+        doc->setBuiltIn("Title", "First");
+        doc->commit();
+        if (c.readOnlyAtSecond)
+            QFile::setPermissions(path, QFile::ReadOwner);
+        doc->setBuiltIn("Title", "Second");
+        if (c.readOnlyAtSecond) {
+            EXPECT_THROW(doc->commit(), PropertyError);
+            doc->discard();
+        } else {
+            doc->commit();
+        }
+        EXPECT_EQ(doc->builtIn("Title"), c.readOnlyAtSecond ? "First" : "Second");
+        EXPECT_EQ(doc->customValue("Description"), "A sample document for the property store");
+        doc.reset();
+        const auto back = open(path);
+        EXPECT_EQ(back->builtIn("Title"), c.readOnlyAtSecond ? "First" : "Second");
+        EXPECT_EQ(back->customValue("Description"), "A sample document for the property store");
+    }
+}
+
 TEST(PropertyStoreCommit, TemporaryNameIsOursAndOfFixedLength)
 {
     const QString shortName = OwnTemporary::fileNameFor("a.doc");
