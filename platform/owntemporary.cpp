@@ -65,16 +65,32 @@ int OwnTemporary::open(const QString &targetPath)
     return EBUSY;
 }
 
-int OwnTemporary::renameOver(const QByteArray &nativeTarget)
+int OwnTemporary::renameOver(const QByteArray &nativeTarget, struct stat *renamed)
 {
     if (m_fd < 0)
         return EBADF;
     if (::rename(m_path.constData(), nativeTarget.constData()) != 0)
         return errno;
+    if (renamed && ::fstat(m_fd, renamed) != 0)
+        *renamed = {}; // renamed all the same; the caller's next check fails safe
     ::close(m_fd); // releases the lock, now on the target
     m_fd = -1;
     m_path.clear();
     return 0;
+}
+
+int OwnTemporary::flushFolderOf(const QByteArray &nativePath)
+{
+    const int slash = nativePath.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : nativePath.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    if (err == EINVAL || err == ENOTSUP)
+        err = 0; // a file system that keeps no folder to flush
+    ::close(fd);
+    return err;
 }
 
 void OwnTemporary::remove()

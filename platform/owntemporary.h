@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct stat;
+
 class OwnTemporary {
 public:
     OwnTemporary() = default;
@@ -24,7 +26,11 @@ public:
     int fd() const { return m_fd; }
     const QByteArray &path() const { return m_path; }
     // Renames the temporary over `nativeTarget`; 0 or errno. The file is the target's then.
-    int renameOver(const QByteArray &nativeTarget);
+    // `renamed`, when given, gets the file's status as the rename left it (its change time moves).
+    int renameOver(const QByteArray &nativeTarget, struct stat *renamed = nullptr);
+    // Flushes the folder that holds `nativePath` to disk, so that a rename into it survives a
+    // power cut; 0 or errno (0 where the file system cannot flush a folder).
+    static int flushFolderOf(const QByteArray &nativePath);
     // Removes the temporary now.
     void remove();
 

@@ -2,7 +2,6 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
 #include "compoundfile.h"
@@ -17,7 +16,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +63,8 @@ CompoundFile::Identity identityOf(const struct stat &st)
     id.size = qint64(st.st_size);
     id.modifiedSeconds = qint64(st.st_mtim.tv_sec);
     id.modifiedNanoseconds = qint64(st.st_mtim.tv_nsec);
+    id.changedSeconds = qint64(st.st_ctim.tv_sec);
+    id.changedNanoseconds = qint64(st.st_ctim.tv_nsec);
     return id;
 }
 
@@ -129,6 +129,17 @@ void writeContainer(const OleContainer &original, const std::map<QByteArray, QBy
         cannotWrite();
 }
 
+// `original` with the named root streams replaced or added, laid out anew by libgsf in memory.
+QByteArray layOut(const OleContainer &original, const std::map<QByteArray, QByteArray> &streams)
+{
+    GPtr<GsfOutput> sink(gsf_output_memory_new());
+    if (!sink)
+        cannotWrite();
+    writeContainer(original, streams, sink.get());
+    const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    return QByteArray(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(sink.get())));
+}
+
 // Throws unless `bytes` hold `original` with just the named root streams replaced or added.
 void checkWritten(const OleContainer &original, const QByteArray &bytes, const std::map<QByteArray, QByteArray> &streams)
 {
@@ -153,19 +164,22 @@ QByteArray &reusedBuffer(BufferSlot slot, qsizetype size)
     return buffer;
 }
 
-// Writes all of `bytes` at the current offset of `fd`; false with errno set when it cannot.
-bool writeAll(int fd, const QByteArray &bytes)
+// Writes all of `bytes` at the current offset of `fd`: 0, or the errno of the first write that
+// failed, taken at once, before any other call can overwrite it.
+int writeAll(int fd, const QByteArray &bytes)
 {
     qsizetype at = 0;
     while (at < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC; // no progress and no error: nothing more fits
         at += n;
     }
-    return true;
+    return 0;
 }
 
 // The whole file behind `fd`, read back; false when it cannot be read.
@@ -183,14 +197,6 @@ bool readBack(int fd, QByteArray &bytes)
     char extra;
     return ::pread(fd, &extra, 1, off_t(at)) == 0;
 }
-
-struct FileClose {
-    void operator()(FILE *f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 CompoundFile::CommitHook &commitHook()
 {
@@ -335,10 +341,7 @@ QByteArray CompoundFile::rebuild(const OleContainer &original, const std::map<QB
         checkWritten(original, patched, streams);
         return patched;
     }
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    writeContainer(original, streams, sink.get());
-    const auto *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(sink.get())));
+    const QByteArray bytes = layOut(original, streams);
     checkWritten(original, bytes, streams);
     return bytes;
 }
@@ -389,28 +392,12 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
         (void)!::fchown(fd, st.st_uid, st.st_gid);
     if (commitHook())
         commitHook()(QFile::decodeName(temporary.path()));
-    if (QByteArray &patched = reusedBuffer(ToWrite, read.container.bytes().size());
-        read.container.patched(streams, patched)) {
-        if (!writeAll(fd, patched))
-            writeFailed(path, errno ? errno : EIO);
-    } else {
-        // libgsf writes sector by sector: a large buffer makes that a few big writes. The
-        // stream has a descriptor of its own, so that closing it keeps the temporary's lock.
-        thread_local std::unique_ptr<char[]> buffer(new char[256 * 1024]);
-        std::unique_ptr<FILE, FileClose> file(::fdopen(::dup(fd), "wb"));
-        if (!file)
-            writeFailed(path, errno);
-        std::setvbuf(file.get(), buffer.get(), _IOFBF, 256 * 1024);
-        GPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(temporary.path().constData(), file.get(), TRUE));
-        if (!sink)
-            cannotWrite();
-        writeContainer(read.container, streams, sink.get());
-        sink.reset();
-        if (std::fflush(file.get()) != 0 || std::ferror(file.get()))
-            writeFailed(path, errno ? errno : EIO);
-        if (std::fclose(file.release()) != 0)
-            writeFailed(path, errno);
-    }
+    // The new file is made in memory, either way, and written by one writeAll: a write that
+    // fails is the first failure, and its cause is the one reported (a full disk says so).
+    QByteArray &patched = reusedBuffer(ToWrite, read.container.bytes().size());
+    const QByteArray laidOut = read.container.patched(streams, patched) ? QByteArray() : layOut(read.container, streams);
+    if (const int err = writeAll(fd, laidOut.isNull() ? patched : laidOut))
+        writeFailed(path, err);
     if (::fsync(fd) != 0)
         writeFailed(path, errno);
     // The temporary file as it is on disk must be the document with only its property streams new.
@@ -425,11 +412,15 @@ CompoundFile::Identity CompoundFile::rewrite(const QString &path, const File &re
     if (::stat(native.constData(), &before) != 0)
         writeFailed(path, errno);
     checkSameFile(before);
-    if (const int err = temporary.renameOver(native))
+    struct stat renamed {};
+    if (const int err = temporary.renameOver(native, &renamed))
         writeFailed(path, err);
-    // The folder is not fsynced: the data reached the disk before the rename, so after a
-    // crash the folder holds either the old or the new document, each whole.
-    return identityOf(now);
+    // The data reached the disk before the rename; the rename itself does only once the
+    // folder is flushed, else a power cut can bring the old document back.
+    if (const int err = OwnTemporary::flushFolderOf(native))
+        throw PropertyError(QStringLiteral("%1 was saved, but its folder could not be flushed to disk: %2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(err))));
+    return identityOf(renamed);
 }
 
 CompoundFile::ReadHook CompoundFile::setReadHook(ReadHook hook)

@@ -26,13 +26,16 @@ public:
         std::optional<QByteArray> documentSummary;
     };
     // What tells one version of a file from another: a save replaces the file, and any
-    // other change moves its size or modification time.
+    // other change moves its size, its modification time or its change time (which a program
+    // that puts the modification time back cannot set).
     struct Identity {
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = -1;
         qint64 modifiedSeconds = 0;
         qint64 modifiedNanoseconds = 0;
+        qint64 changedSeconds = 0;
+        qint64 changedNanoseconds = 0;
         bool operator==(const Identity &) const = default;
     };
     struct File {

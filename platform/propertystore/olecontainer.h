@@ -61,7 +61,8 @@ public:
     // Puts into `image` the file's bytes with the named root streams, which must all exist,
     // holding new bytes: each is written over its own sectors, or free and new ones where it
     // grows, and every other byte stays where it was; sectors it no longer uses are zeroed, so
-    // that no old value stays behind. False when the change needs more than that (a stream to
+    // that no old value stays behind, and cut off where they end the file or the mini stream,
+    // so that a document shrinks back when its streams do. False when the change needs more than that (a stream to
     // add, an empty stream, a FAT grown beyond the header's 109 sectors): a new container is
     // written then. `image` keeps its capacity, so that a caller can reuse one buffer. The
     // result is for sameContentExcept to check, as any written file.

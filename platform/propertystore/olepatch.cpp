@@ -44,10 +44,8 @@ public:
         m_miniWhole = quint32(rootSize() / MiniSize);
     }
 
-    // Writes `bytes` as the stream of directory entry `entry`, whose old sectors are given back
-    // first. Sectors handed out here are linked only at the end: the hints, which only move
-    // forward within one stream, keep them from being handed out twice.
-    void replace(int entry, quint64 oldSize, quint32 oldStart, quint64 cutoff, const QByteArray &bytes)
+    // Gives back the sectors of a stream, zeroed, so that no old value stays behind.
+    void release(quint64 oldSize, quint32 oldStart, quint64 cutoff)
     {
         const bool wasMini = oldSize < cutoff;
         for (quint32 s : chain(oldStart, oldSize, wasMini)) {
@@ -59,7 +57,14 @@ public:
                 std::memset(sectorAt(s), 0, size_t(m_ss));
             }
         }
-        m_freeHint = 0; // what was just given back comes first
+    }
+
+    // Writes `bytes` as the stream of directory entry `entry`, in the first free sectors.
+    // Sectors handed out here are linked only at the end: the hints, which only move forward
+    // within one stream, keep them from being handed out twice.
+    void place(int entry, quint64 cutoff, const QByteArray &bytes)
+    {
+        m_freeHint = 0; // what was given back comes first
         m_miniHint = 0;
         const quint64 size = quint64(bytes.size());
         const bool mini = size < cutoff;
@@ -83,7 +88,95 @@ public:
         writeSize(e, size);
     }
 
+    // Cuts off mini sectors at the end of the mini stream that no stream uses, with the sectors
+    // and the mini FAT that held only them. Before streams of whole sectors are placed, so that
+    // they can take what this gives back.
+    void trimMiniStream()
+    {
+        const quint64 miniEntries = quint64(m_miniFatSectors.size()) * m_perSector;
+        quint32 used = m_miniCount;
+        while (used > 0 && (used - 1 >= miniEntries || miniFat(used - 1) == FreeSector))
+            --used;
+        if (used == m_miniCount)
+            return;
+        m_miniCount = m_miniWhole = used;
+        writeSize(entryAt(0), quint64(used) * MiniSize);
+        const size_t hosts = size_t((quint64(used) * MiniSize + m_ss - 1) >> m_shift);
+        cutChain(m_miniStream, hosts, entryAt(0) + 116);
+        const size_t tables = size_t((quint64(used) + m_perSector - 1) / m_perSector);
+        if (tables < m_miniFatSectors.size()) {
+            cutChain(m_miniFatSectors, tables, header() + 0x3C);
+            qToLittleEndian<quint32>(quint32(m_miniFatSectors.size()), header() + 0x40);
+        }
+    }
+
+    // Cuts off the free sectors at the end of the file, and FAT sectors that map nothing left
+    // in it. A document shrinks back when its streams do.
+    void trimEnd()
+    {
+        for (;;) {
+            quint32 end = m_sectorCount;
+            while (end > 0 && isFree(end - 1))
+                --end;
+            if (end < m_sectorCount) {
+                m_image.resize(qsizetype((quint64(end) + 1) * m_ss));
+                m_sectorCount = end;
+            }
+            if (!dropLastFatSector())
+                return;
+        }
+    }
+
 private:
+    bool isFree(quint32 s) const
+    {
+        const bool fatOrDifat = s < m_fatOrDifat.size() && m_fatOrDifat[s];
+        return !fatOrDifat && s < fatEntries() && fat(s) == FreeSector;
+    }
+
+    // The FAT's last sector, when it maps no sector of the file but itself, goes with them; its
+    // own sector is then free, or past the end. Not where the DIFAT lists FAT sectors too.
+    bool dropLastFatSector()
+    {
+        if (m_hasDifatSectors || m_fatSectors.size() <= 1)
+            return false;
+        const quint32 last = m_fatSectors.back();
+        const quint64 firstMapped = quint64(m_fatSectors.size() - 1) * m_perSector;
+        const bool atEnd = quint64(last) + 1 == m_sectorCount;
+        if (firstMapped < quint64(m_sectorCount) - (atEnd ? 1 : 0))
+            return false;
+        if (atEnd) {
+            m_image.resize(qsizetype(quint64(last) * m_ss + m_ss));
+            --m_sectorCount;
+        } else {
+            std::memset(sectorAt(last), 0, size_t(m_ss));
+            setFat(last, FreeSector);
+        }
+        if (last < m_fatOrDifat.size())
+            m_fatOrDifat[last] = false;
+        m_fatSectors.pop_back();
+        qToLittleEndian<quint32>(FreeSector, header() + 0x4C + 4 * m_fatSectors.size());
+        qToLittleEndian<quint32>(quint32(m_fatSectors.size()), header() + 0x2C);
+        return true;
+    }
+
+    // Keeps the first `keep` sectors of a chain and frees the rest; `start` is where the
+    // chain's first sector is named, for a chain cut to nothing.
+    void cutChain(std::vector<quint32> &chain, size_t keep, char *start)
+    {
+        if (keep >= chain.size())
+            return;
+        for (size_t k = keep; k < chain.size(); ++k) {
+            std::memset(sectorAt(chain[k]), 0, size_t(m_ss));
+            setFat(chain[k], FreeSector);
+        }
+        chain.resize(keep);
+        if (chain.empty())
+            qToLittleEndian<quint32>(EndOfChain, start);
+        else
+            setFat(chain.back(), EndOfChain);
+    }
+
     // The chain of a stream's sectors, in the FAT or the mini FAT.
     std::vector<quint32> chain(quint32 start, quint64 size, bool mini) const
     {
@@ -249,10 +342,21 @@ bool OleContainer::patched(const std::map<QByteArray, QByteArray> &streams, QByt
     try {
         Patch patch(image, m_sectorShift, m_fatSectors, m_miniFatSectors, m_miniStreamSectors, m_dirSectors,
                     m_difatSectors);
+        // Every old chain is given back before anything is placed, mini streams are placed
+        // before the mini stream is cut to what they use, and streams of whole sectors last,
+        // in what that gave back too: the file ends where the last sector in use does.
+        for (const auto &[i, bytes] : targets)
+            patch.release(entry(i).size, entry(i).start, m_miniCutoff);
         for (const auto &[i, bytes] : targets) {
-            const Entry &e = entry(i);
-            patch.replace(i, e.size, e.start, m_miniCutoff, *bytes);
+            if (quint64(bytes->size()) < m_miniCutoff)
+                patch.place(i, m_miniCutoff, *bytes);
         }
+        patch.trimMiniStream();
+        for (const auto &[i, bytes] : targets) {
+            if (quint64(bytes->size()) >= m_miniCutoff)
+                patch.place(i, m_miniCutoff, *bytes);
+        }
+        patch.trimEnd();
     } catch (const Refused &) {
         return false;
     }

@@ -12,8 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +43,31 @@ std::unique_ptr<PropertyDocument> open(const QString &path)
 QStringList folderEntries(const QTemporaryDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// As a copy tool does: new bytes of the same size, then the old access and modification
+// times put back. Only the change time, which no program can set, tells.
+void rewriteInPlaceKeepingTimes(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    QByteArray bytes = fileBytes(path);
+    bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x55);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    // The clock the file system stamps with may not have moved yet: a real copy takes longer.
+    struct stat after {};
+    do {
+        ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+        ASSERT_EQ(::stat(native.constData(), &after), 0);
+    } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec
+             && ::usleep(2000) == 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
 TEST(PropertyStoreCommit, WritesOnlyTheFileThatWasRead)
@@ -69,6 +98,8 @@ TEST(PropertyStoreCommit, WritesOnlyTheFileThatWasRead)
              f.write("x");
          },
          false},
+        {"rewritten in place at the same size, its times put back",
+         [](const QString &path, const QString &) { rewriteInPlaceKeepingTimes(path); }, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,6 +244,71 @@ TEST(PropertyStoreCommit, TemporaryFiles)
             EXPECT_EQ(fileBytes(path), before);
             EXPECT_TRUE(QFile::exists(temporary)); // the other save's file is left alone
         }
+    }
+}
+
+// Points the descriptor open on `path` at /dev/full, whose every write fails as a full disk's does.
+bool fillDiskUnder(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), link, sizeof link);
+        if (n <= 0 || QByteArray(link, n) != target)
+            continue;
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const bool swapped = full >= 0 && ::dup2(full, fd.toInt()) >= 0;
+        if (full >= 0)
+            ::close(full);
+        return swapped;
+    }
+    return false;
+}
+
+// Both ways of writing a document tell the user the disk is full, not some later symptom.
+TEST(PropertyStoreCommit, FullDiskIsReportedAsSuch)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    const struct {
+        const char *what;
+        bool withoutPropertyStreams; // they are added: libgsf lays the file out anew
+        qsizetype data;              // bytes of a stream beside the document's own
+    } cases[] = {
+        {"patched over its own sectors", false, 0},
+        {"laid out anew by libgsf", true, 0},
+        {"laid out anew by libgsf, larger than its write buffer", true, 3 * 1024 * 1024},
+    };
+    const QString expected = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("full.doc");
+        auto tree = readOleTree(fixture("sample.doc"));
+        if (c.withoutPropertyStreams) {
+            tree.erase(QString::fromLatin1(CompoundFile::summaryStreamName()));
+            tree.erase(QString::fromLatin1(CompoundFile::documentSummaryStreamName()));
+        }
+        if (c.data)
+            tree[QStringLiteral("Data")] = OleNode{false, {}, QByteArray(c.data, 'd')};
+        writeOleTree(path, tree);
+        const QByteArray before = fileBytes(path);
+        bool filled = false;
+        CompoundFile::setCommitHook([&](const QString &temporary) { filled = fillDiskUnder(temporary); });
+        auto doc = open(path);
+        doc->setBuiltIn("Title", "Never written");
+        try {
+            doc->commit();
+            ADD_FAILURE() << "written to a full disk";
+        } catch (const PropertyError &e) {
+            EXPECT_TRUE(e.text().contains(expected)) << e.what();
+        }
+        CompoundFile::setCommitHook(nullptr);
+        EXPECT_TRUE(filled);
+        doc->discard();
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(folderEntries(dir), QStringList{"full.doc"});
     }
 }
 

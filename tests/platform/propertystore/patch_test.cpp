@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -232,5 +233,35 @@ TEST(ContainerPatch, FatSectorsMarkedFreeAreNotHandedOut)
         ASSERT_TRUE(original.patched(streams, patched));
         EXPECT_EQ(treeOf(dir, patched), withStreams(treeOf(dir, bytes), streams));
         EXPECT_TRUE(original.sameContentExcept(OleContainer::parse(patched, QStringLiteral("patched")), streams));
+    }
+}
+
+// Streams that grow and shrink again leave no free sectors at the end of the file: it comes
+// back to the size it had, each step read back whole by libgsf.
+TEST(ContainerPatch, DocumentShrinksWhenItsStreamsDo)
+{
+    QTemporaryDir dir;
+    std::mt19937 random(23);
+    // Mostly inside the mini stream, now and then a stream of many sectors.
+    const auto randomSize = [&] {
+        const quint32 r = random();
+        return qsizetype(r % 4 == 0 ? 4096 + r % 600000 : 1 + r % 4095);
+    };
+    for (const Document &doc : documents(dir)) {
+        const auto original = CompoundFile::readPropertyStreams(doc.bytes);
+        const std::map<QByteArray, QByteArray> originalStreams{{kSummary, *original.summary},
+                                                              {kDocumentSummary, *original.documentSummary}};
+        QByteArray bytes = doc.bytes;
+        qsizetype largest = bytes.size();
+        for (int edit = 0; edit < 12; ++edit) {
+            const std::string what = doc.label.toStdString() + ": edit " + std::to_string(edit);
+            bytes = patchAndCheck(dir, bytes, {{kSummary, pattern(randomSize(), edit)}, {kDocumentSummary, pattern(randomSize(), -edit)}},
+                                  what);
+            largest = std::max(largest, bytes.size());
+        }
+        ASSERT_GT(largest, doc.bytes.size()) << doc.label.toStdString();
+        bytes = patchAndCheck(dir, bytes, originalStreams, doc.label.toStdString() + ": back to the streams it had");
+        const qsizetype sector = qsizetype(1) << qFromLittleEndian<quint16>(doc.bytes.constData() + 0x1E);
+        EXPECT_LE(bytes.size(), (doc.bytes.size() + sector - 1) / sector * sector) << doc.label.toStdString();
     }
 }
