@@ -89,3 +89,12 @@ Messages *setAppMessages(Messages *m)
     current = m ? m : &defaultMessages;
     return old;
 }
+
+QStringList cutList(const QStringList &lines, int maxListed)
+{
+    if (lines.size() <= maxListed)
+        return lines;
+    QStringList cut = lines.mid(0, maxListed);
+    cut << QStringLiteral("... and %1 more").arg(lines.size() - maxListed);
+    return cut;
+}

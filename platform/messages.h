@@ -49,6 +49,10 @@ public:
     QStringList texts() const;
 };
 
+// The first `maxListed` of `lines`, then "... and N more" for the rest: a box that lists
+// a long batch stays within the screen.
+QStringList cutList(const QStringList &lines, int maxListed = 20);
+
 // The messages every window uses. Defaults to QtMessages; tests replace it.
 Messages &appMessages();
 // Installs `m` (not owned) and returns the previous one; nullptr restores the default.

@@ -10,6 +10,7 @@ PACKAGES=(
   python3-pyftpdlib
   chromium
   poppler-utils
+  xvfb openbox x11-utils xdotool
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
 )
 missing=()

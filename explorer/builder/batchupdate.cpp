@@ -54,6 +54,11 @@ std::optional<QString> BatchUpdate::writeCustom(PropertyDocument &doc, const QSt
     return std::nullopt;
 }
 
+QString BatchUpdate::runningText() const
+{
+    return QStringLiteral("Updating Documents, Please Wait ...");
+}
+
 QString BatchUpdate::completeText() const
 {
     return QStringLiteral("Update Complete");

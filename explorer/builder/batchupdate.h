@@ -9,6 +9,7 @@ public:
 
 protected:
     std::optional<QString> writeDocument(PropertyDocument &doc) override;
+    QString runningText() const override;
     QString completeText() const override;
 
 private:

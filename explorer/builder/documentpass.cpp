@@ -8,18 +8,13 @@
 
 namespace {
 
-// Long batches would make a box taller than the screen.
-constexpr int MaxListed = 20;
-
 QString section(const QString &heading, const QStringList &paths)
 {
     if (paths.isEmpty())
         return {};
     QString text = QStringLiteral("\r\n\r\n") + heading;
-    for (int i = 0; i < paths.size() && i < MaxListed; ++i)
-        text += QStringLiteral("\r\n") + paths.at(i);
-    if (paths.size() > MaxListed)
-        text += QStringLiteral("\r\n... and %1 more").arg(paths.size() - MaxListed);
+    for (const QString &line : cutList(paths))
+        text += QStringLiteral("\r\n") + line;
     return text;
 }
 
@@ -85,7 +80,7 @@ PassReport DocumentPass::run(const QStringList &batchFiles, std::unique_ptr<Prop
             report.notSupported << path;
     }
 
-    const int total = ShowPassProgress(m_progress, batches);
+    const int total = ShowPassProgress(m_progress, batches, runningText());
 
     int completed = 0;
     const QList<const QStringList *> kinds {&ppt, &xls, &doc};

@@ -43,6 +43,8 @@ protected:
     // Writes one document. Returns the failure text when the document must be left
     // untouched and the pass stopped.
     virtual std::optional<QString> writeDocument(PropertyDocument &doc) = 0;
+    // Caption while the pass runs.
+    virtual QString runningText() const = 0;
     // Caption and status at the end of the pass.
     virtual QString completeText() const = 0;
     // A built-in that could not be written is passed by; the report names it at the end.

@@ -39,6 +39,11 @@ void PropertyRemoval::clearBuiltIn(PropertyDocument &doc, const QString &name)
     }
 }
 
+QString PropertyRemoval::runningText() const
+{
+    return QStringLiteral("Removing Properties, Please Wait ...");
+}
+
 QString PropertyRemoval::completeText() const
 {
     return QStringLiteral("Property Removal Complete");

@@ -14,6 +14,7 @@ public:
 
 protected:
     std::optional<QString> writeDocument(PropertyDocument &doc) override;
+    QString runningText() const override;
     QString completeText() const override;
 
 private:

@@ -783,9 +783,10 @@ void TkbForm::ShowSelectedFiles1Click()
         appMessages().information(QStringLiteral("No files selected"));
         return;
     }
+    // A long batch is cut so that the box and its OK button stay on the screen.
     QString text;
-    for (const QString &p : BatchFiles)
-        text += p + QStringLiteral("\r\n");
+    for (const QString &line : cutList(BatchFiles))
+        text += line + QStringLiteral("\r\n");
     appMessages().information(text);
 }
 

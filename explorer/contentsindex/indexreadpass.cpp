@@ -69,7 +69,7 @@ IndexReadReport IndexReadPass::ReadIndexDocuments(const QStringList &paths, cons
 
     const DocumentBatches batches = SortByDocumentKind(paths);
     const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
-    const int total = ShowPassProgress(m_progress, batches);
+    const int total = ShowPassProgress(m_progress, batches, ReadingCaption);
 
     std::unique_ptr<PropertyReader> reader;
     auto end = [&] {

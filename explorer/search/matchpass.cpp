@@ -117,7 +117,7 @@ MatchReport MatchPass::run(const QStringList &paths, const QList<SearchCriterion
     }
     const DocumentBatches batches = SortByDocumentKind(paths);
     const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
-    const int total = ShowPassProgress(m_progress, batches);
+    const int total = ShowPassProgress(m_progress, batches, ReadingCaption);
 
     auto finish = [this] {
         m_progress.hideWindow();

@@ -20,9 +20,12 @@ std::unique_ptr<PropertyReader> LaunchPropertyReader(const ReaderMaker &make, Me
     return nullptr;
 }
 
-int ShowPassProgress(ProgressSink &progress, const DocumentBatches &batches)
+const QString ReadingCaption = QStringLiteral("Reading Documents, Please Wait ...");
+
+int ShowPassProgress(ProgressSink &progress, const DocumentBatches &batches, const QString &caption)
 {
     const int total = batches.total();
+    progress.setCaption(caption);
     progress.setBarVisible(true);
     progress.setTotal(total);
     progress.showWindow();

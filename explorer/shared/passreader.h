@@ -15,6 +15,10 @@ using ReaderMaker = std::function<std::unique_ptr<PropertyReader>()>;
 // The new reader; nullptr after showing the box, with the reason in `failure`.
 std::unique_ptr<PropertyReader> LaunchPropertyReader(const ReaderMaker &make, Messages &messages, QString *failure = nullptr);
 
-// Shows the progress bar of a pass over `batches`, counting .mdb paths although they are never
-// opened (as the bar always did), and lets pending events run; returns that total.
-int ShowPassProgress(ProgressSink &progress, const DocumentBatches &batches);
+// Shows the progress bar of a pass over `batches` under the pass's own `caption` (never the
+// last pass's), counting .mdb paths although they are never opened (as the bar always did),
+// and lets pending events run; returns that total.
+int ShowPassProgress(ProgressSink &progress, const DocumentBatches &batches, const QString &caption);
+
+// The caption of the passes that only read documents (search, index).
+extern const QString ReadingCaption;

@@ -114,11 +114,10 @@ VerifyReport VerifyPass::run(const QStringList &files, std::unique_ptr<PropertyR
     }
 
     m_progress.processEvents();
-    m_progress.setCaption(QStringLiteral("Performing Verification of file(s), Please wait..."));
     m_progress.setStatus(QStringLiteral("Building Office Verfication List"));
     const DocumentBatches batches = SortByDocumentKind(files);
     const QStringList &doc = batches.doc, &ppt = batches.ppt, &xls = batches.xls;
-    const int total = ShowPassProgress(m_progress, batches);
+    const int total = ShowPassProgress(m_progress, batches, QStringLiteral("Performing Verification of file(s), Please wait..."));
 
     int completed = 0;
     for (const QStringList *paths : {&xls, &doc, &ppt}) {

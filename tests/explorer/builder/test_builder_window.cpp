@@ -8,7 +8,12 @@
 #include "platform/propertystore/propertystore.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -237,6 +242,49 @@ private Q_SLOTS:
         const QString keywords = QStringLiteral("one\u00a0word\r\nsecond line");
         form.edit22->setPlainText(QStringLiteral("one\u00a0word\nsecond line"));
         QCOMPARE(form.fields().keywords, keywords);
+    }
+
+    // The real box of Show Selected Files, with a short and a long batch: the whole box and its
+    // OK button stay on the screen, and the names it shows come first in batch order.
+    void selectedFilesBoxFitsTheScreen_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("twenty") << 20 << 20;
+        QTest::newRow("two thousand") << 2000 << 20;
+    }
+    void selectedFilesBoxFitsTheScreen()
+    {
+        QFETCH(int, count);
+        QFETCH(int, listed);
+        TkbForm form;
+        for (int i = 0; i < count; ++i)
+            form.BatchFiles << QStringLiteral("/home/user/Documents/Reports/quarterly report %1.doc").arg(i, 4, 10, QLatin1Char('0'));
+        form.show();
+        QRect box, ok;
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!shown)
+                return;
+            box = shown->frameGeometry();
+            if (QAbstractButton *button = shown->button(QMessageBox::Ok))
+                ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            text = shown->text();
+            shown->accept();
+        });
+        setAppMessages(nullptr); // the real box
+        form.ShowSelectedFiles1Click();
+        setAppMessages(&m_messages);
+        QVERIFY(box.isValid());
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY2(box.height() <= screen.height(), qPrintable(QStringLiteral("box %1 px high").arg(box.height())));
+        QVERIFY2(screen.contains(ok), qPrintable(QStringLiteral("OK at %1,%2").arg(ok.x()).arg(ok.y())));
+        QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.mid(0, listed), form.BatchFiles.mid(0, listed));
+        QCOMPARE(lines.mid(listed), count > listed ? QStringList {QStringLiteral("... and %1 more").arg(count - listed)}
+                                                   : QStringList());
     }
 
     void noSecondPassOrClosingInsideAPass()

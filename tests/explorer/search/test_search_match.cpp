@@ -158,7 +158,7 @@ TEST_F(SearchMatch, PassReadsKindByKindKeepsMatchesAndSkipsWhatCannotBeOpened)
     EXPECT_EQ(progress.total, 5);
     EXPECT_EQ(progress.completed, 4); // the unopened document is not counted
     EXPECT_FALSE(progress.visible);
-    EXPECT_TRUE(progress.caption.isEmpty()); // the caption stays as its last user left it
+    EXPECT_EQ(progress.caption, QStringLiteral("Reading Documents, Please Wait ...")); // its own, not the last pass's
     // Reading wrote nothing.
     EXPECT_EQ(createPropertyReader()->getdocumentproperties(xls)->builtIn(QStringLiteral("Title")), QStringLiteral("Sample workbook"));
 }
