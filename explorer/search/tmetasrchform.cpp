@@ -4,6 +4,7 @@
 #include "explorer/common/loadform.h"
 #include "explorer/common/upbfprogress.h"
 #include "explorer/common/urllabel.h"
+#include "explorer/common/workingwindow.h"
 #include "explorer/search/criteriagrid.h"
 #include "explorer/search/filesearch.h"
 #include "explorer/search/foundfilelist.h"
@@ -115,6 +116,7 @@ QWidget *withTips(QWidget *page, QWidget *main, QPlainTextEdit *&memo)
 TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new FileSearch(this))
 {
     setObjectName(QStringLiteral("metaSrchForm"));
+    keepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("KOVA Builder Office - Siftmere"));
     resize(510, 375);
     setMinimumSize(510, 374);

@@ -2,6 +2,7 @@
 
 #include "explorer/common/aboutbox.h"
 #include "explorer/common/upbfprogress.h"
+#include "explorer/common/workingwindow.h"
 #include "explorer/shared/gridtextfile.h"
 #include "explorer/shared/pathlist.h"
 #include "explorer/shared/rulebase.h"
@@ -149,6 +150,7 @@ TKVForm1::TKVForm1(QWidget *parent)
     , m_printer(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("KVForm1"));
+    keepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("KOVA Verify"));
     resize(634, 457);
     chooseFiles = &FileChoice::run;
@@ -764,7 +766,7 @@ void TKVForm1::About1Click()
 
 void TKVForm1::done(int result)
 {
-    // Exit, the close box and Escape all end here; never inside a run.
+    // Exit and the close box end here; never inside a run.
     if (m_running)
         return;
     SetDefaults();
