@@ -84,15 +84,16 @@ void RuleBase::clearValues(GridModel &grid)
             grid.setCell(1, r, QString());
 }
 
-void RuleBase::storeCurrent(SettingsStore &store, const QString &name)
+bool RuleBase::storeCurrent(SettingsStore &store, const QString &name)
 {
     if (exists(name)) {
         store.writeString(keyPath, QStringLiteral("schema"), name);
-        return;
+        return true;
     }
     const std::optional<QString> stored = store.valueType(keyPath, QStringLiteral("schema")) == SettingsStore::Type::String
         ? store.readString(keyPath, QStringLiteral("schema"))
         : std::nullopt;
     if (store.valueExists(keyPath, QStringLiteral("schema")) && !(stored && exists(*stored)))
         store.deleteValue(keyPath, QStringLiteral("schema"));
+    return false;
 }

@@ -33,6 +33,6 @@ public:
 
     // Records `name` as the current rule base. Only a rule base on disk is recorded; when
     // `name` is not one, a stored name whose file has gone is removed, so no later reader
-    // is sent to a file that is not there. Throws SettingsError.
-    static void storeCurrent(SettingsStore &store, const QString &name);
+    // is sent to a file that is not there. True when `name` was recorded. Throws SettingsError.
+    static bool storeCurrent(SettingsStore &store, const QString &name);
 };
