@@ -20,7 +20,14 @@ QString RuleBase::folder()
 
 QString RuleBase::filePath(const QString &name)
 {
-    return folder() + QLatin1Char('/') + name + QStringLiteral(".pqs");
+    const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".pqs");
+    // The list takes the extension in any case ("Upper.PQS"): a listed name finds its file.
+    if (isUsableName(name) && !QFileInfo(path).isFile()) {
+        const QString listed = FindFileByExtension(folder(), name, QStringLiteral("pqs"));
+        if (!listed.isEmpty())
+            return listed;
+    }
+    return path;
 }
 
 bool RuleBase::isUsableName(const QString &name)

@@ -15,7 +15,8 @@ public:
     static const QString captionValue;   // "Required Value (Optional)"
 
     static QString folder();                       // program folder + "Required", no final separator
-    static QString filePath(const QString &name);  // Required/<name>.pqs
+    // Required/<name>.pqs, or the listed file of that name whose extension is in another case.
+    static QString filePath(const QString &name);
     // A name the user may give a rule base: not empty, no separator, no "..".
     static bool isUsableName(const QString &name);
     // A usable name whose file exists.
