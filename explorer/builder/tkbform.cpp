@@ -20,6 +20,7 @@
 #include "explorer/vocabulary/tsubjtree.h"
 #include "explorer/common/upbf.h"
 #include "explorer/common/upbfprogress.h"
+#include "explorer/common/workingwindow.h"
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
@@ -178,6 +179,7 @@ TkbForm::TkbForm(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("kbForm"));
+    keepOpenOnEscape(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
 

@@ -2,6 +2,7 @@
 
 #include "explorer/common/aboutbox.h"
 #include "explorer/common/upbfprogress.h"
+#include "explorer/common/workingwindow.h"
 #include "explorer/contentsindex/indexhtmlbuilder.h"
 #include "explorer/contentsindex/tedprofdlg.h"
 #include "explorer/contentsindex/tmidxsettings.h"
@@ -113,6 +114,7 @@ TmetaIdxForm::TmetaIdxForm(QWidget *parent)
     : QDialog(parent)
 {
     metaIdxForm = this;
+    keepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("KOVA Builder Office - Tallyfold Builder"));
     buildUi();
     resize(510, 423);

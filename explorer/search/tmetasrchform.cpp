@@ -4,6 +4,7 @@
 #include "explorer/common/loadform.h"
 #include "explorer/common/upbfprogress.h"
 #include "explorer/common/urllabel.h"
+#include "explorer/common/workingwindow.h"
 #include "explorer/search/criteriagrid.h"
 #include "explorer/search/filesearch.h"
 #include "explorer/search/foundfilelist.h"
@@ -115,6 +116,7 @@ QWidget *withTips(QWidget *page, QWidget *main, QPlainTextEdit *&memo)
 TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new FileSearch(this))
 {
     setObjectName(QStringLiteral("metaSrchForm"));
+    keepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("KOVA Builder Office - Siftmere"));
     resize(510, 375);
     setMinimumSize(510, 374);
@@ -386,11 +388,14 @@ QStringList TmetaSrchForm::FoundFiles() const
 
 void TmetaSrchForm::updateCommands()
 {
-    FindButton->setEnabled(!SearchRunning && !busy());
+    FindButton->setEnabled(!SearchRunning && !busy() && !m_handingOver);
     StopButton->setEnabled(SearchRunning);
-    // Events run between the documents read: nothing but Stop and Help may start meanwhile.
-    for (QWidget *w : std::initializer_list<QWidget *>{SearchPageControl, MainMenu, DefProfButton, newSrchButton})
-        w->setEnabled(!m_reading);
+    // Events run between the documents read, and while a hand-over reads: nothing but Stop
+    // and Help may start meanwhile.
+    const bool idle = !m_reading && !m_handingOver;
+    for (QWidget *w : std::initializer_list<QWidget *>{SearchPageControl, MainMenu, newSrchButton})
+        w->setEnabled(idle);
+    DefProfButton->setEnabled(idle && m_saveAllowed);
     if (SearchRunning)
         SrchAnimate->start();
     else
@@ -399,7 +404,7 @@ void TmetaSrchForm::updateCommands()
 
 void TmetaSrchForm::FindButtonClick()
 {
-    if (SearchRunning || busy())
+    if (SearchRunning || busy() || m_handingOver)
         return;
     QStringList missing;
     if (FileTypeComboBox->currentIndex() < 0)
@@ -534,7 +539,7 @@ void TmetaSrchForm::showResults(const MatchReport &report)
     }
     SearchPageControl->setTabVisible(2, true);
     SearchPageControl->setCurrentWidget(FoundTabSheet);
-    DefProfButton->setEnabled(false);
+    setSaveAllowed(false);
 
     // A name that is not valid UTF-8 cannot be opened by its path: say what was left out.
     const QStringList undecodable = m_search->undecodable();
@@ -564,6 +569,8 @@ QList<ResultItem> TmetaSrchForm::resultItems(bool selectedOnly) const
 
 void TmetaSrchForm::newSrchButtonClick()
 {
+    if (m_reading || m_handingOver)
+        return;
     if (appMessages().ask(Messages::Kind::Confirmation, QStringLiteral("This will clear your current search."),
                           Messages::Ok | Messages::Cancel) != Messages::Ok)
         return;
@@ -579,6 +586,8 @@ void TmetaSrchForm::newSrchButtonClick()
 
 void TmetaSrchForm::DefProfButtonClick()
 {
+    if (m_reading || m_handingOver)
+        return;
     if (trimAnsi(CurrentProfileName).isEmpty())
         return;
     if (appMessages().confirm(QStringLiteral("Do you want to save the Current Profile?")))
@@ -588,10 +597,10 @@ void TmetaSrchForm::DefProfButtonClick()
 void TmetaSrchForm::ProfilesComboBoxChange()
 {
     if (ProfilesComboBox->currentIndex() < 0) {
-        DefProfButton->setEnabled(false);
+        setSaveAllowed(false);
         return;
     }
-    DefProfButton->setEnabled(true);
+    setSaveAllowed(true);
     try {
         LoadProfile(ProfilesComboBox->currentText());
     } catch (const FileError &e) {
@@ -600,13 +609,19 @@ void TmetaSrchForm::ProfilesComboBoxChange()
         // The grid still shows the current profile: the list says so too.
         ProfilesComboBox->setCurrentIndex(
             CurrentProfileName.isEmpty() ? -1 : ProfilesComboBox->findText(CurrentProfileName, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-        DefProfButton->setEnabled(ProfilesComboBox->currentIndex() >= 0);
+        setSaveAllowed(ProfilesComboBox->currentIndex() >= 0);
     }
 }
 
 void TmetaSrchForm::SearchPageControlChange()
 {
-    DefProfButton->setEnabled(SearchPageControl->currentWidget() == SimpleTabSheet && ProfilesComboBox->currentIndex() >= 0);
+    setSaveAllowed(SearchPageControl->currentWidget() == SimpleTabSheet && ProfilesComboBox->currentIndex() >= 0);
+}
+
+void TmetaSrchForm::setSaveAllowed(bool allowed)
+{
+    m_saveAllowed = allowed;
+    updateCommands();
 }
 
 void TmetaSrchForm::SrchProfGridSelectCell(int, int col)
@@ -649,11 +664,35 @@ void TmetaSrchForm::getdirClick()
     StartingLocBrowseEdit->setText(text);
 }
 
+TmetaSrchForm::HandingOver::HandingOver(TmetaSrchForm &f)
+    : form(f)
+{
+    form.m_handingOver = true;
+    form.updateCommands();
+}
+
+TmetaSrchForm::HandingOver::~HandingOver()
+{
+    form.m_handingOver = false;
+    form.updateCommands();
+}
+
+bool TmetaSrchForm::closedAfterHandOver()
+{
+    if (!m_closeAsked)
+        return false;
+    close();
+    return true;
+}
+
 void TmetaSrchForm::metadataButtonClick()
 {
+    if (m_reading || m_handingOver)
+        return;
     const ResultHandOver handOver = ResultHandOver::forBuilder(resultItems(true));
     auto kbForm = std::make_unique<TkbForm>(this);
     if (handOver.kind == ResultHandOver::Kind::ReadOne) {
+        HandingOver guard(*this);
         std::optional<WaitCursor> cursor;
         if (loadform) {
             loadform->show();
@@ -675,18 +714,25 @@ void TmetaSrchForm::metadataButtonClick()
         kbForm->BatchFiles.clear();
         kbForm->BatchFiles << handOver.files;
     }
+    if (closedAfterHandOver())
+        return;
     runModal(*kbForm);
 }
 
 void TmetaSrchForm::extractButtonClick()
 {
+    if (m_reading || m_handingOver)
+        return;
     const QStringList documents = ResultHandOver::documents(resultItems(true));
     auto kvForm = std::make_unique<TKVForm1>(this);
     kvForm->flsopen.Files.clear();
     if (!documents.isEmpty()) {
+        HandingOver guard(*this);
         kvForm->flsopen.Files = documents;
         kvForm->VerifyDocuments(kvForm->flsopen.Files);
     }
+    if (closedAfterHandOver())
+        return;
     runModal(*kvForm);
 }
 
@@ -722,6 +768,11 @@ void TmetaSrchForm::closing()
 
 bool TmetaSrchForm::deferClose()
 {
+    // A hand-over's reading pass cannot be stopped from here: closing waits for it.
+    if (m_handingOver) {
+        m_closeAsked = true;
+        return true;
+    }
     if (!m_reading)
         return false;
     m_closeAsked = true;

@@ -61,6 +61,7 @@ public:
     bool ExactMatchOnly = false;
     bool reading() const { return m_reading; }
     bool busy() const; // a walk, a posted end or a reading pass has not returned yet
+    bool handingOver() const { return m_handingOver; }
 
     // The result list's items, in list order.
     QList<ResultItem> resultItems(bool selectedOnly) const;
@@ -120,6 +121,13 @@ protected:
     void done(int result) override;
 
 private:
+    // Marks a hand-over's reading pass; commands are disabled meanwhile.
+    struct HandingOver {
+        explicit HandingOver(TmetaSrchForm &form);
+        ~HandingOver();
+        TmetaSrchForm &form;
+    };
+
     void FormCreate();
     void FormClose();
     void closing(); // once, however the window closes
@@ -129,6 +137,8 @@ private:
     void SearchComplete(quint64 run);
     void canonicaliseGrid();
     void updateCommands();
+    void setSaveAllowed(bool allowed);
+    bool closedAfterHandOver(); // closing was asked for during the hand-over: close now
     void showResults(const MatchReport &report);
     void chooseProfileEntry(const QString &name);
 
@@ -138,4 +148,6 @@ private:
     bool m_reading = false;
     bool m_closeAsked = false;
     bool m_closed = false;
+    bool m_handingOver = false; // the builder or verify window reads before it is shown
+    bool m_saveAllowed = false; // "Sav&e" as the profile list and the pages leave it
 };

@@ -101,6 +101,8 @@ void SettingsValues::load(SettingsStore &store, const QString &programRoot)
 
 void SettingsValues::reloadRuleOptions(SettingsStore &store)
 {
+    for (const char *name : {"autosize", "multiline", "pname", "schema"})
+        unreadable.remove(QString::fromLatin1(name));
     store.createKey(RuleBase::keyPath);
     if (const auto v = readText(store, RuleBase::keyPath, QStringLiteral("autosize"), *this))
         autoSize = *v == One;
@@ -113,7 +115,38 @@ void SettingsValues::reloadRuleOptions(SettingsStore &store)
         schema = *v;
 }
 
-void SettingsValues::save(SettingsStore &store) const
+QMap<QString, QString> SettingsValues::texts() const
+{
+    return {
+        {QStringLiteral("bpath"), trimAnsi(bPath)},
+        {QStringLiteral("loc"), flag(showLocation)},
+        {QStringLiteral("ltext"), flag(textBottom)},
+        {QStringLiteral("vs"), QString::number(viewStyle)},
+        {QStringLiteral("subd"), subDirectory},
+        {QStringLiteral("ifile"), indexFile},
+        {QStringLiteral("nc"), QString::number(columns)},
+        {QStringLiteral("multipage"), flag(multipage)},
+        {QStringLiteral("usetemplates"), flag(useTemplates)},
+        {QStringLiteral("spt"), singlePageTemplate},
+        {QStringLiteral("mptc"), categoryTemplate},
+        {QStringLiteral("mptd"), detailTemplate},
+        {QStringLiteral("autosize"), flag(autoSize)},
+        {QStringLiteral("multiline"), flag(multiLine)},
+        {QStringLiteral("pname"), flag(protectName)},
+        {QStringLiteral("schema"), schema},
+    };
+}
+
+void SettingsValues::takeChangedValues(const SettingsValues &shown)
+{
+    const QMap<QString, QString> now = texts();
+    const QMap<QString, QString> before = shown.texts();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (it.value() != before.value(it.key()))
+            unreadable.remove(it.key());
+}
+
+QStringList SettingsValues::save(SettingsStore &store) const
 {
     // A value that could not be read is left as it is stored.
     const auto write = [&](const QString &key, const QString &name, const QString &value) {
@@ -139,6 +172,19 @@ void SettingsValues::save(SettingsStore &store) const
     write(RuleBase::keyPath, QStringLiteral("autosize"), flag(autoSize));
     write(RuleBase::keyPath, QStringLiteral("multiline"), flag(multiLine));
     write(RuleBase::keyPath, QStringLiteral("pname"), flag(protectName));
-    if (!unreadable.contains(QStringLiteral("schema")))
-        RuleBase::storeCurrent(store, schema);
+    QStringList notSaved;
+    if (unreadable.contains(QStringLiteral("schema")))
+        return notSaved;
+    if (RuleBase::storeCurrent(store, schema))
+        return notSaved;
+    // Only a rule base on disk is recorded: say so rather than let the old name stand unseen.
+    const std::optional<QString> kept = store.readText(RuleBase::keyPath, QStringLiteral("schema"));
+    if (!schema.isEmpty()) {
+        notSaved << QStringLiteral("Default Schema \"%1\" was not saved: there is no rule base of that name in %2.")
+                        .arg(schema, QDir::toNativeSeparators(RuleBase::folder()));
+    } else if (kept && !kept->isEmpty()) {
+        notSaved << QStringLiteral("Default Schema was not saved: no name is given, so \"%1\" stays the default schema.")
+                        .arg(*kept);
+    }
+    return notSaved;
 }

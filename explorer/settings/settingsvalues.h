@@ -2,6 +2,7 @@
 // The values the settings dialog edits, read from and written to the registry by its
 // table: the explorer's view options, the contents index output options and the
 // verify tool's rule options. No widget here; the dialog copies them to its controls.
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,8 @@ struct SettingsValues {
     QStringList ruleBases; // the combo's list
 
     // Values that could not be read (stored in a form the dialog cannot take): they keep
-    // their form value on screen and are never written back over what is stored.
+    // their form value on screen and are not written back over what is stored until the
+    // user changes them (see takeChangedValues).
     QSet<QString> unreadable;
     // The texts of the read failures, in reading order.
     QStringList readErrors;
@@ -43,9 +45,15 @@ struct SettingsValues {
     void load(SettingsStore &store, const QString &programRoot = QStringLiteral("/"));
     // Re-reads the rule options after the rule-base editor closed.
     void reloadRuleOptions(SettingsStore &store);
+    // Each value as "&Update" writes it, in writing order; names in lower case.
+    QMap<QString, QString> texts() const;
+    // A value that could not be read but that differs from what the dialog showed for it
+    // (`shown`) was changed by the user: it is written from now on.
+    void takeChangedValues(const SettingsValues &shown);
     // SetDefaults, top to bottom. Throws SettingsError on a failed write (values written
-    // before it stay written).
-    void save(SettingsStore &store) const;
+    // before it stay written). Returns, one line each, the values that were not saved
+    // and why.
+    QStringList save(SettingsStore &store) const;
 
     // A template path the dialog may store: empty, or one without a ".." step.
     static bool isUsableTemplatePath(const QString &path);

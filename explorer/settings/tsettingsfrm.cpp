@@ -226,6 +226,13 @@ void TsettingsFrm::GetDefaults()
     for (const QString &error : m_values.readErrors)
         appMessages().show(error);
     showValues();
+    noteShownValues();
+}
+
+void TsettingsFrm::noteShownValues()
+{
+    m_shown = m_values;
+    takeValues(m_shown);
 }
 
 void TsettingsFrm::showValues()
@@ -258,35 +265,37 @@ void TsettingsFrm::showRuleOptions()
     scname->setEditText(m_values.schema);
 }
 
-void TsettingsFrm::takeValues()
+void TsettingsFrm::takeValues(SettingsValues &into) const
 {
-    m_values.bPath = bPathEdit->text();
-    m_values.viewStyle = qMax(0, rgVS->checkedId());
-    m_values.showLocation = cbLoc->isChecked();
-    m_values.textBottom = !rbtr->isChecked();
-    m_values.multipage = !singleIndex->isChecked();
-    m_values.columns = columns->value();
-    m_values.subDirectory = subDirectory->text();
-    m_values.indexFile = indexFile->text();
-    m_values.useTemplates = useTemplates->isChecked();
-    m_values.singlePageTemplate = sptEdit->text();
-    m_values.categoryTemplate = mptcEdit->text();
-    m_values.detailTemplate = mptdEdit->text();
-    m_values.autoSize = autoSize->isChecked();
-    m_values.multiLine = multiLine->isChecked();
-    m_values.protectName = protectName->isChecked();
-    m_values.schema = scname->currentText();
+    into.bPath = bPathEdit->text();
+    into.viewStyle = qMax(0, rgVS->checkedId());
+    into.showLocation = cbLoc->isChecked();
+    into.textBottom = !rbtr->isChecked();
+    into.multipage = !singleIndex->isChecked();
+    into.columns = columns->value();
+    into.subDirectory = subDirectory->text();
+    into.indexFile = indexFile->text();
+    into.useTemplates = useTemplates->isChecked();
+    into.singlePageTemplate = sptEdit->text();
+    into.categoryTemplate = mptcEdit->text();
+    into.detailTemplate = mptdEdit->text();
+    into.autoSize = autoSize->isChecked();
+    into.multiLine = multiLine->isChecked();
+    into.protectName = protectName->isChecked();
+    into.schema = scname->currentText();
 }
 
 void TsettingsFrm::SetDefaults()
 {
-    takeValues();
-    m_values.save(appSettings());
+    takeValues(m_values);
+    // What the user changed after a failed read is written; the rest is left as stored.
+    m_values.takeChangedValues(m_shown);
+    m_notSaved = m_values.save(appSettings());
 }
 
 void TsettingsFrm::Button2Click()
 {
-    takeValues();
+    takeValues(m_values);
     for (const QString &path : {m_values.singlePageTemplate, m_values.categoryTemplate, m_values.detailTemplate}) {
         if (!SettingsValues::isUsableTemplatePath(path)) {
             appMessages().error(QStringLiteral("The template file \"") + path
@@ -298,6 +307,10 @@ void TsettingsFrm::Button2Click()
         SetDefaults();
     } catch (const std::exception &) {
         appMessages().error(QStringLiteral("An error occurred when updating settings."));
+        return;
+    }
+    if (!m_notSaved.isEmpty()) {
+        appMessages().warning(QStringLiteral("Settings have been updated, except:\r\n") + m_notSaved.join(QStringLiteral("\r\n")));
         return;
     }
     appMessages().information(QStringLiteral("Settings have been updated."));
@@ -367,6 +380,9 @@ void TsettingsFrm::mptdEditButtonClick()
 
 void TsettingsFrm::Button4Click()
 {
+    // Changes made so far are kept as changes; only the rule options are read again.
+    takeValues(m_values);
+    m_values.takeChangedValues(m_shown);
     if (editRules)
         editRules(this);
     try {
@@ -375,4 +391,5 @@ void TsettingsFrm::Button4Click()
         appMessages().show(e.text());
     }
     showRuleOptions();
+    noteShownValues();
 }

@@ -59,8 +59,11 @@ private:
     void SetDefaults();
     void showValues();
     void showRuleOptions();
-    void takeValues();
+    void takeValues(SettingsValues &into) const;
+    void noteShownValues();
     void browseTemplate(QLineEdit *edit);
 
     SettingsValues m_values;
+    SettingsValues m_shown; // what the controls showed after the last read
+    QStringList m_notSaved; // the last "&Update"'s values that could not be saved
 };

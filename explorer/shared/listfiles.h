@@ -7,3 +7,8 @@
 // folder shows "Invalid Directory - " + folder and appends nothing. The process's
 // current directory is never changed.
 int ListFilesByExtension(const QString &folder, const QString &extension, QStringList &list);
+
+// The full path of the file that ListFilesByExtension lists as `baseName`: the first in
+// directory order named `baseName` + "." + `extension` in any case of the extension, or
+// "" when there is none.
+QString FindFileByExtension(const QString &folder, const QString &baseName, const QString &extension);

@@ -20,7 +20,14 @@ QString RuleBase::folder()
 
 QString RuleBase::filePath(const QString &name)
 {
-    return folder() + QLatin1Char('/') + name + QStringLiteral(".pqs");
+    const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".pqs");
+    // The list takes the extension in any case ("Upper.PQS"): a listed name finds its file.
+    if (isUsableName(name) && !QFileInfo(path).isFile()) {
+        const QString listed = FindFileByExtension(folder(), name, QStringLiteral("pqs"));
+        if (!listed.isEmpty())
+            return listed;
+    }
+    return path;
 }
 
 bool RuleBase::isUsableName(const QString &name)
@@ -84,15 +91,16 @@ void RuleBase::clearValues(GridModel &grid)
             grid.setCell(1, r, QString());
 }
 
-void RuleBase::storeCurrent(SettingsStore &store, const QString &name)
+bool RuleBase::storeCurrent(SettingsStore &store, const QString &name)
 {
     if (exists(name)) {
         store.writeString(keyPath, QStringLiteral("schema"), name);
-        return;
+        return true;
     }
     const std::optional<QString> stored = store.valueType(keyPath, QStringLiteral("schema")) == SettingsStore::Type::String
         ? store.readString(keyPath, QStringLiteral("schema"))
         : std::nullopt;
     if (store.valueExists(keyPath, QStringLiteral("schema")) && !(stored && exists(*stored)))
         store.deleteValue(keyPath, QStringLiteral("schema"));
+    return false;
 }

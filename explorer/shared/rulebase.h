@@ -15,7 +15,8 @@ public:
     static const QString captionValue;   // "Required Value (Optional)"
 
     static QString folder();                       // program folder + "Required", no final separator
-    static QString filePath(const QString &name);  // Required/<name>.pqs
+    // Required/<name>.pqs, or the listed file of that name whose extension is in another case.
+    static QString filePath(const QString &name);
     // A name the user may give a rule base: not empty, no separator, no "..".
     static bool isUsableName(const QString &name);
     // A usable name whose file exists.
@@ -33,6 +34,6 @@ public:
 
     // Records `name` as the current rule base. Only a rule base on disk is recorded; when
     // `name` is not one, a stored name whose file has gone is removed, so no later reader
-    // is sent to a file that is not there. Throws SettingsError.
-    static void storeCurrent(SettingsStore &store, const QString &name);
+    // is sent to a file that is not there. True when `name` was recorded. Throws SettingsError.
+    static bool storeCurrent(SettingsStore &store, const QString &name);
 };

@@ -23,7 +23,7 @@ qsizetype firstBreak(const QString &text)
     return lf < 0 ? cr : qMin(cr, lf);
 }
 
-// Edits a cell as one line or as several, and keeps what a one-line edit does not show.
+// Edits a cell as one line or as several.
 class RuleCellDelegate : public QStyledItemDelegate {
 public:
     explicit RuleCellDelegate(RuleGrid *grid)
@@ -67,10 +67,11 @@ public:
         if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
             model->setData(index, memo->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")));
         } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            // Only the first line was shown: the rest stays as it was.
+            // Only the first line was shown. What the user sees is what is kept: a changed line
+            // replaces the whole value; one left as it was keeps the lines it hid.
             const QString old = index.data(Qt::EditRole).toString();
-            const qsizetype cut = firstBreak(old);
-            model->setData(index, line->text() + (cut < 0 ? QString() : old.mid(cut)));
+            if (line->text() != RuleGrid::shownText(old, false))
+                model->setData(index, line->text());
         }
     }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The rule grid of the rule-base editor: row 0 holds the captions, every further row one
 // rule. Cells keep their whole text; with multi-line cells off a cell shows and edits only
-// its first line, and the lines after it stay in the cell.
+// its first line: the lines after it stay in the cell until that line is changed, and then
+// the new line is the cell's whole text.
 #include <QTableWidget>
 
 class GridModel;

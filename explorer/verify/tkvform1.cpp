@@ -2,6 +2,7 @@
 
 #include "explorer/common/aboutbox.h"
 #include "explorer/common/upbfprogress.h"
+#include "explorer/common/workingwindow.h"
 #include "explorer/shared/gridtextfile.h"
 #include "explorer/shared/pathlist.h"
 #include "explorer/shared/rulebase.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -36,6 +38,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -149,9 +152,15 @@ TKVForm1::TKVForm1(QWidget *parent)
     , m_printer(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("KVForm1"));
+    keepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("KOVA Verify"));
     resize(634, 457);
     chooseFiles = &FileChoice::run;
+    choosePrinter = [](QWidget *owner, QPrinter *printer) {
+        QPrintDialog dialog(printer, owner);
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        return dialog.exec() == QDialog::Accepted;
+    };
     endPause = g_defaultEndPause ? g_defaultEndPause : [] {
         QEventLoop loop;
         QTimer::singleShot(1000, &loop, &QEventLoop::quit);
@@ -617,41 +626,98 @@ void TKVForm1::AllResults2Click()
     QApplication::clipboard()->setText(joined.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
-bool TKVForm1::ensurePrinter()
+namespace {
+
+// A printer that has somewhere to print to. Without a printer installed Qt offers a PDF
+// printer with no file, which prints nothing and then stays "active" for good.
+bool hasTarget(const QPrinter &printer)
 {
-    // With no printer chosen and none installed, the user picks one (or a file) first.
-    if (m_printer->outputFormat() != QPrinter::NativeFormat || !m_printer->printerName().isEmpty())
-        return true;
-    QPrintDialog dialog(m_printer.get(), this);
-    return dialog.exec() == QDialog::Accepted;
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return !printer.outputFileName().isEmpty();
+    return !printer.printerName().isEmpty();
 }
 
-void TKVForm1::printPane(QPlainTextEdit *pane, const QString &title, const QString &emptyText)
+QString targetName(const QPrinter &printer)
 {
-    if (paneLines(pane).isEmpty()) {
-        appMessages().information(emptyText);
-        return;
+    return printer.outputFormat() == QPrinter::PdfFormat ? QDir::toNativeSeparators(printer.outputFileName())
+                                                         : printer.printerName();
+}
+
+} // namespace
+
+bool TKVForm1::ensurePrinter()
+{
+    if (hasTarget(*m_printer))
+        return true;
+    // Nothing chosen yet (or no printer installed): the user picks a printer or a file first.
+    if (!choosePrinter(this, m_printer.get()))
+        return false;
+    if (hasTarget(*m_printer))
+        return true;
+    appMessages().error(QStringLiteral("The report was not printed: no printer is installed and no file to print to "
+                                       "was chosen. Choose \"Print to File\" in the print dialog, or install a printer."));
+    return false;
+}
+
+void TKVForm1::printReports(const QList<Report> &reports)
+{
+    QList<Report> printable;
+    for (const Report &report : reports) {
+        if (paneLines(report.pane).isEmpty())
+            appMessages().information(report.emptyText);
+        else
+            printable << report;
     }
-    if (!ensurePrinter())
+    if (printable.isEmpty() || !ensurePrinter())
         return;
-    m_printer->setDocName(title);
-    pane->document()->print(m_printer.get());
+    if (printable.size() == 1) {
+        m_printer->setDocName(printable.first().title);
+        printable.first().pane->document()->print(m_printer.get());
+    } else {
+        // One document, so one job: two jobs to one file would leave only the last.
+        QTextDocument document;
+        document.setDefaultFont(printable.first().pane->font());
+        QTextCursor cursor(&document);
+        QTextCharFormat heading;
+        heading.setFontWeight(QFont::Bold);
+        for (int i = 0; i < printable.size(); ++i) {
+            QTextBlockFormat title;
+            if (i > 0) {
+                title.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                cursor.insertBlock(title, heading);
+            } else {
+                cursor.setBlockFormat(title);
+                cursor.setCharFormat(heading);
+            }
+            cursor.insertText(printable.at(i).title, heading);
+            cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            cursor.insertText(printable.at(i).pane->toPlainText(), QTextCharFormat());
+        }
+        m_printer->setDocName(QStringLiteral("Verification Report"));
+        document.print(m_printer.get());
+    }
+    if (m_printer->printerState() == QPrinter::Idle)
+        return;
+    // A print that could not start leaves the printer unusable: start again with a new one.
+    const QString target = targetName(*m_printer);
+    m_printer = std::make_unique<QPrinter>();
+    appMessages().error(QStringLiteral("The report could not be printed to %1.").arg(target.isEmpty() ? QStringLiteral("the printer") : target));
 }
 
 void TKVForm1::FilesThatPassed3Click()
 {
-    printPane(SubmitReady, QStringLiteral("Verification Passed Report"), QStringLiteral("There is no Passed Files report to print"));
+    printReports({{SubmitReady, QStringLiteral("Verification Passed Report"), QStringLiteral("There is no Passed Files report to print")}});
 }
 
 void TKVForm1::FilesThatFailed3Click()
 {
-    printPane(failedurls, QStringLiteral("Verification Failed Report"), QStringLiteral("There is no Failed Files report to print"));
+    printReports({{failedurls, QStringLiteral("Verification Failed Report"), QStringLiteral("There is no Failed Files report to print")}});
 }
 
 void TKVForm1::AllResults3Click()
 {
-    FilesThatPassed3Click();
-    FilesThatFailed3Click();
+    printReports({{SubmitReady, QStringLiteral("Verification Passed Report"), QStringLiteral("There is no Passed Files report to print")},
+                  {failedurls, QStringLiteral("Verification Failed Report"), QStringLiteral("There is no Failed Files report to print")}});
 }
 
 void TKVForm1::RzToolbarButton8Click()
@@ -764,7 +830,7 @@ void TKVForm1::About1Click()
 
 void TKVForm1::done(int result)
 {
-    // Exit, the close box and Escape all end here; never inside a run.
+    // Exit and the close box end here; never inside a run.
     if (m_running)
         return;
     SetDefaults();

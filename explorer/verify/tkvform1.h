@@ -47,6 +47,8 @@ public:
     // The pause windows created from now on start with; empty restores the 1000 ms wait.
     static void setDefaultEndPause(std::function<void()> pause);
     QPrinter *printer() const { return m_printer.get(); }
+    // Asks for a printer or a file to print to (the print dialog); tests replace it.
+    std::function<bool(QWidget *parent, QPrinter *printer)> choosePrinter;
     bool isRunning() const { return m_running; }
 
     // Runs the verify pass over `files` into the panes; refused while a run is under way.
@@ -100,8 +102,15 @@ private:
     void FormCreate();
     void SetDefaults();
     void runLists(bool several);
+    struct Report {
+        QPlainTextEdit *pane;
+        QString title;
+        QString emptyText;
+    };
     bool ensurePrinter();
-    void printPane(QPlainTextEdit *pane, const QString &title, const QString &emptyText);
+    // Prints the reports that are not empty as one job (each under its title when there
+    // are several); an empty one gets its own message.
+    void printReports(const QList<Report> &reports);
     void mailLines(const QStringList &lines);
     QPlainTextEdit *focusedPane() const;
     int splitterPercent() const;

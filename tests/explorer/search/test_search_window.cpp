@@ -23,6 +23,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,6 +49,23 @@ QStringList texts(const QTreeWidget *list)
     return out;
 }
 
+// Runs `g_inside` from a hand-over's reading pass, as queued clicks would, once a call.
+std::function<void()> g_inside;
+
+class HandOverReader : public PropertyReader {
+public:
+    std::unique_ptr<PropertyDocument> getdocumentproperties(const QString &path) override
+    {
+        if (g_inside)
+            std::exchange(g_inside, nullptr)();
+        setPropertyReaderFactory(nullptr);
+        auto doc = createPropertyReader()->getdocumentproperties(path);
+        setPropertyReaderFactory(&factory);
+        return doc;
+    }
+    static std::unique_ptr<PropertyReader> factory() { return std::make_unique<HandOverReader>(); }
+};
+
 } // namespace
 
 class TestSearchWindow : public QObject {
@@ -67,6 +87,8 @@ private slots:
     void everyDocumentUnopenedIsSaid();
     void resultCommandsNeverHandOnThePlaceholder();
     void propertiesAndVerifyHandTheSelectionOn();
+    void nothingStartsDuringAHandOver();
+    void saveStaysOffOnTheResultsPageThroughASecondSearch();
     void aProfileThatFailsToLoadIsNotMadeCurrent();
     void newSearchClearsValuesAndType();
     void valueCellsEditAtOnceAndFindTakesTheTypedText();
@@ -435,6 +457,85 @@ void TestSearchWindow::propertiesAndVerifyHandTheSelectionOn()
     // The verify window gets the same documents, in list order.
     form.extractButton->click();
     QCOMPARE(m_verified, QList<QStringList> {QStringList({doc, xls})});
+}
+
+void TestSearchWindow::nothingStartsDuringAHandOver()
+{
+    copyFixture(*m_tree, QStringLiteral("sample.doc"));
+    const struct {
+        const char *name;
+        QToolButton *TmetaSrchForm::*button;
+        bool closeInside;
+    } cases[] = {
+        {"properties", &TmetaSrchForm::metadataButton, false},
+        {"verify", &TmetaSrchForm::extractButton, false},
+        {"properties, closed inside", &TmetaSrchForm::metadataButton, true},
+        {"verify, closed inside", &TmetaSrchForm::extractButton, true},
+    };
+    for (const auto &c : cases) {
+        m_builders.clear();
+        m_verified.clear();
+        m_messages.entries.clear();
+        TmetaSrchForm form;
+        form.show();
+        runSearch(form, 0, m_tree->path());
+        QCOMPARE(form.FoundFileListView->topLevelItemCount(), 1);
+        form.FoundFileListView->topLevelItem(0)->setSelected(true);
+
+        QStringList enabledInside;
+        bool visibleInside = false;
+        g_inside = [&] {
+            for (QToolButton *b : {form.metadataButton, form.extractButton, form.FindButton, form.newSrchButton, form.DefProfButton})
+                if (b->isEnabled())
+                    enabledInside << b->text();
+            // Every command tried from inside: none may start.
+            form.metadataButtonClick();
+            form.extractButtonClick();
+            form.FindButtonClick();
+            form.newSrchButtonClick();
+            if (c.closeInside)
+                form.close();
+            visibleInside = form.isVisible();
+        };
+        setPropertyReaderFactory(&HandOverReader::factory);
+        (form.*c.button)->click();
+        setPropertyReaderFactory(nullptr);
+        QVERIFY2(!g_inside, c.name);
+        QVERIFY2(enabledInside.isEmpty(), qPrintable(enabledInside.join(QLatin1Char(','))));
+        QVERIFY2(!form.SearchRunning && !m_messages.texts().contains(QStringLiteral("This will clear your current search.")), c.name);
+        QVERIFY2(visibleInside, c.name); // the window waits for the hand-over
+        const int shown = int(m_builders.size() + m_verified.size());
+        if (c.closeInside) {
+            QVERIFY2(shown == 0 && !form.isVisible(), c.name); // closed once it returned
+        } else {
+            QVERIFY2(shown == 1 && form.isVisible(), c.name);
+            QVERIFY2(form.FindButton->isEnabled() && form.metadataButton->isEnabled(), c.name);
+        }
+    }
+}
+
+void TestSearchWindow::saveStaysOffOnTheResultsPageThroughASecondSearch()
+{
+    copyFixture(*m_tree, QStringLiteral("sample.doc"));
+    TmetaSrchForm form;
+    form.ProfilesComboBox->setCurrentIndex(0);
+    emit form.ProfilesComboBox->activated(0);
+    QVERIFY(form.DefProfButton->isEnabled());
+    runSearch(form, 0, m_tree->path());
+    QCOMPARE(form.SearchPageControl->currentWidget(), form.FoundTabSheet);
+    QVERIFY(!form.DefProfButton->isEnabled());
+
+    // A second search from the results page, stopped.
+    form.FindButton->click();
+    QVERIFY(!form.DefProfButton->isEnabled());
+    form.StopButton->click();
+    QVERIFY(!form.DefProfButton->isEnabled());
+    QTRY_VERIFY(form.FindButton->isEnabled());
+    QVERIFY(!form.DefProfButton->isEnabled());
+
+    // Back on the search page it is enabled again.
+    form.SearchPageControl->setCurrentWidget(form.SimpleTabSheet);
+    QVERIFY(form.DefProfButton->isEnabled());
 }
 
 void TestSearchWindow::aProfileThatFailsToLoadIsNotMadeCurrent()

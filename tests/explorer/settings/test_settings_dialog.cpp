@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 class TestSettingsDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -73,20 +75,81 @@ private Q_SLOTS:
         QCOMPARE(store.readString(SettingsValues::indexKey, QStringLiteral("nc")), std::optional<QString>(QStringLiteral("2")));
     }
 
-    void aColumnsValueThatIsNoNumberIsReportedAndKept()
+    void aColumnsValueThatIsNoNumberIsKeptUntilTheUserChangesIt()
     {
-        {
-            SettingsStore store(m_registry);
-            store.writeString(SettingsValues::indexKey, QStringLiteral("nc"), QStringLiteral("many"));
-            store.writeString(SettingsValues::indexKey, QStringLiteral("usetemplates"), QStringLiteral("1"));
+        // What the user does before "&Update", and what "nc" holds afterwards.
+        const struct {
+            const char *name;
+            std::function<void(TsettingsFrm &)> act;
+            const char *stored;
+        } cases[] = {
+            {"untouched", [](TsettingsFrm &) {}, "many"},
+            {"set to 4", [](TsettingsFrm &d) { d.columns->setValue(4); }, "4"},
+            {"set to 4, then rules edited",
+             [](TsettingsFrm &d) {
+                 d.columns->setValue(4);
+                 d.editRules = [](QWidget *) {};
+                 d.Button4Click();
+             },
+             "4"},
+        };
+        for (const auto &c : cases) {
+            QFile::remove(m_registry);
+            m_messages.entries.clear();
+            {
+                SettingsStore store(m_registry);
+                store.writeString(SettingsValues::indexKey, QStringLiteral("nc"), QStringLiteral("many"));
+                store.writeString(SettingsValues::indexKey, QStringLiteral("usetemplates"), QStringLiteral("1"));
+            }
+            TsettingsFrm dialog;
+            QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("'many' is not a valid integer value")});
+            QCOMPARE(dialog.columns->value(), 2);
+            QVERIFY(dialog.useTemplates->isChecked());
+            c.act(dialog);
+            m_messages.entries.clear();
+            dialog.Button2Click();
+            QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Settings have been updated.")});
+            QVERIFY2(SettingsStore(m_registry).readString(SettingsValues::indexKey, QStringLiteral("nc"))
+                         == std::optional<QString>(QString::fromLatin1(c.stored)),
+                     c.name);
         }
-        TsettingsFrm dialog;
-        QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("'many' is not a valid integer value")});
-        QCOMPARE(dialog.columns->value(), 2);
-        QVERIFY(dialog.useTemplates->isChecked());
-        dialog.Button2Click();
-        QCOMPARE(SettingsStore(m_registry).readString(SettingsValues::indexKey, QStringLiteral("nc")),
-                 std::optional<QString>(QStringLiteral("many")));
+    }
+
+    void aSchemaThatIsNotSavedIsNamed()
+    {
+        // The stored schema, the combo's text, and the line the update shows about it.
+        const struct {
+            const char *stored;
+            const char *typed;
+            const char *says; // empty: "Settings have been updated."
+        } cases[] = {
+            {"", "Missing", "Default Schema \"Missing\" was not saved: there is no rule base of that name in "},
+            {"Office", "Missing", "Default Schema \"Missing\" was not saved: there is no rule base of that name in "},
+            {"Office", "", "Default Schema was not saved: no name is given, so \"Office\" stays the default schema."},
+            {"Office", "Legal", ""},
+            {"", "", ""},
+        };
+        for (const auto &c : cases) {
+            QFile::remove(m_registry);
+            m_messages.entries.clear();
+            if (*c.stored)
+                SettingsStore(m_registry).writeString(RuleBase::keyPath, QStringLiteral("schema"), QString::fromLatin1(c.stored));
+            TsettingsFrm dialog;
+            dialog.scname->setEditText(QString::fromLatin1(c.typed));
+            dialog.Button2Click();
+            const QString typed = QString::fromLatin1(c.typed);
+            QCOMPARE(m_messages.entries.size(), 1);
+            if (*c.says) {
+                QCOMPARE(m_messages.entries.first().kind, Messages::Kind::Warning);
+                const QString text = m_messages.entries.first().text;
+                QVERIFY2(text.startsWith(QStringLiteral("Settings have been updated, except:\r\n")), qPrintable(text));
+                QVERIFY2(text.contains(QString::fromLatin1(c.says)), qPrintable(text));
+            } else {
+                QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Settings have been updated.")});
+            }
+            const std::optional<QString> schema = SettingsStore(m_registry).readString(RuleBase::keyPath, QStringLiteral("schema"));
+            QCOMPARE(schema.value_or(QString()), QString::fromLatin1(typed == QStringLiteral("Legal") ? "Legal" : c.stored));
+        }
     }
 
     void editRulesShowsWhatTheEditorLeft()

@@ -102,6 +102,44 @@ private Q_SLOTS:
                  QByteArray("2,2\r\ncw 0,300\r\ncw 1,\r\n0,0,Required Properties\r\n1,0,Required Value (Optional)\r\n"));
     }
 
+    void ruleBasesWithAnyCaseOfExtensionLoadSaveAndDelete()
+    {
+        for (const char *file : {"Upper.PQS", "Mixed.Pqs", "lower.pqs"}) {
+            init();
+            const QString fileName = QString::fromLatin1(file);
+            const QString name = fileName.section(QLatin1Char('.'), 0, 0);
+            const QString path = m_program.filePath(QStringLiteral("Required/") + fileName);
+            GridModel grid = RuleBase::emptyGrid();
+            grid.setRowCount(2);
+            grid.setCell(0, 1, QStringLiteral("Company"));
+            GridTextFile::saveToFile(grid, path);
+
+            Tpoledit editor;
+            QCOMPARE(editor.scname->count(), 1);
+            QCOMPARE(editor.scname->itemText(0), name);
+            editor.scname->setCurrentIndex(0);
+            editor.scnameClick();
+            QVERIFY2(m_messages.entries.isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('|'))));
+            QCOMPARE(editor.grid1->cellText(1, 0), QStringLiteral("Company"));
+
+            // Saved over its own file, not beside it.
+            editor.grid1->setCellText(1, 1, QStringLiteral("BRCT"));
+            editor.button38Click();
+            QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Schema: ") + name + QStringLiteral(" Saved successfully")});
+            QCOMPARE(QDir(m_program.filePath(QStringLiteral("Required"))).entryList(QDir::Files), QStringList {fileName});
+            GridModel reread;
+            GridTextFile::loadFromFile(reread, path);
+            QCOMPARE(reread.cell(1, 1), QStringLiteral("BRCT"));
+
+            m_messages.entries.clear();
+            m_messages.answers = {Messages::Yes};
+            editor.SpeedButton6Click();
+            QCOMPARE(m_messages.entries.size(), 1);
+            QVERIFY(m_messages.entries.first().text.contains(QDir::toNativeSeparators(path)));
+            QVERIFY(!QFile::exists(path));
+        }
+    }
+
     void saveRefusesEmptyAndOutsideNames()
     {
         const struct {
@@ -198,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(!store.valueExists(RuleBase::keyPath, QStringLiteral("schema")));
     }
 
-    void singleLineCellsKeepTheirOtherLines()
+    void singleLineCellsSaveWhatTheyShow()
     {
         GridModel grid = RuleBase::emptyGrid();
         grid.setRowCount(2);
@@ -208,25 +246,44 @@ private Q_SLOTS:
         const QByteArray saved = savedRuleBase(QStringLiteral("Lines"));
         SettingsStore(m_registry).writeString(RuleBase::keyPath, QStringLiteral("schema"), QStringLiteral("Lines"));
 
-        Tpoledit editor;
-        editor.show();
-        QVERIFY(!editor.CheckBox3->isChecked());
-        const QModelIndex value = editor.grid1->model()->index(1, 1);
-        QCOMPARE(RuleGrid::shownText(editor.grid1->cellText(1, 1), false), QStringLiteral("first"));
-        // A save with nothing changed writes the cell whole.
-        editor.scname->setEditText(QStringLiteral("Lines"));
-        editor.button38Click();
-        QCOMPARE(savedRuleBase(QStringLiteral("Lines")), saved);
-
-        // Editing the shown line changes that line only.
-        editor.grid1->setCurrentIndex(value);
-        editor.grid1->edit(value);
-        auto *line = editor.grid1->viewport()->findChild<QLineEdit *>();
-        QVERIFY(line);
-        QCOMPARE(line->text(), QStringLiteral("first"));
-        line->setText(QStringLiteral("changed"));
-        editor.grid1->endCellEdit();
-        QCOMPARE(editor.grid1->cellText(1, 1), QStringLiteral("changed\r\nsecond"));
+        // The one-line editor's text, and the cell's whole value after the edit.
+        const struct {
+            const char *typed;
+            const char *cell;
+        } cases[] = {
+            {"first", "first\r\nsecond"}, // nothing changed: the hidden lines stay
+            {"changed", "changed"},
+            {"", ""},
+        };
+        for (const auto &c : cases) {
+            Tpoledit editor;
+            editor.show();
+            QVERIFY(!editor.CheckBox3->isChecked());
+            const QModelIndex value = editor.grid1->model()->index(1, 1);
+            QCOMPARE(RuleGrid::shownText(editor.grid1->cellText(1, 1), false), QStringLiteral("first"));
+            editor.grid1->setCurrentIndex(value);
+            editor.grid1->edit(value);
+            auto *line = editor.grid1->viewport()->findChild<QLineEdit *>();
+            QVERIFY(line);
+            QCOMPARE(line->text(), QStringLiteral("first"));
+            line->setText(QString::fromLatin1(c.typed));
+            editor.grid1->endCellEdit();
+            QCOMPARE(editor.grid1->cellText(1, 1), QString::fromLatin1(c.cell));
+            if (*c.typed == 0) {
+                // Saved as emptied: the rule no longer asks for the hidden line.
+                editor.scname->setEditText(QStringLiteral("Lines"));
+                editor.button38Click();
+                GridModel reread;
+                GridTextFile::loadFromFile(reread, RuleBase::filePath(QStringLiteral("Lines")));
+                QCOMPARE(reread.cell(1, 1), QString());
+                GridTextFile::saveToFile(grid, RuleBase::filePath(QStringLiteral("Lines")));
+            } else if (QByteArray(c.typed) == "first") {
+                // A save with nothing changed writes the cell whole.
+                editor.scname->setEditText(QStringLiteral("Lines"));
+                editor.button38Click();
+                QCOMPARE(savedRuleBase(QStringLiteral("Lines")), saved);
+            }
+        }
     }
 
     void gridKeysAndRowButtons()

@@ -139,6 +139,8 @@ private Q_SLOTS:
     void wholePaneCommandsRefuseEmptyPanes();
     void copyAllJoinsBothPanes();
     void printsAPaneToPdf();
+    void printAllMakesOneDocumentOfBothReports();
+    void printWithoutAPrinterAsksAndNeverLeavesItUnusable();
     void mailHandsTheLinesToTheMailProgram();
     void noSecondRunOrClosingInsideARun();
     void rulesReloadAfterTheEditorCloses();
@@ -389,6 +391,86 @@ void TestVerifyWindow::printsAPaneToPdf()
     form->AllResults3Click();
     QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("There is no Passed Files report to print")});
     QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+void TestVerifyWindow::printAllMakesOneDocumentOfBothReports()
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/deps.sh installs it)");
+    auto form = runForm({m_good, m_bad});
+    QVERIFY(!lines(form->SubmitReady).isEmpty() && !lines(form->failedurls).isEmpty());
+    const QString pdf = m_docs.filePath(QStringLiteral("all.pdf"));
+    form->printer()->setOutputFormat(QPrinter::PdfFormat);
+    form->printer()->setOutputFileName(pdf);
+    form->AllResults3Click();
+    QVERIFY(m_messages.entries.isEmpty());
+
+    QProcess text;
+    text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList printed = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).split(blanks, Qt::SkipEmptyParts);
+    // The passed report under its title on page 1, then the failed one on page 2.
+    const QStringList expected = QStringLiteral("Verification Passed Report").split(blanks)
+        + form->SubmitReady->toPlainText().split(blanks, Qt::SkipEmptyParts) + QStringList {QStringLiteral("1")}
+        + QStringLiteral("Verification Failed Report").split(blanks)
+        + form->failedurls->toPlainText().split(blanks, Qt::SkipEmptyParts) + QStringList {QStringLiteral("2")};
+    QCOMPARE(printed, expected);
+}
+
+void TestVerifyWindow::printWithoutAPrinterAsksAndNeverLeavesItUnusable()
+{
+    const QString good = m_docs.filePath(QStringLiteral("chosen.pdf"));
+    const QString unwritable = m_docs.filePath(QStringLiteral("no such folder/chosen.pdf"));
+    // What the user does in the print dialog, what the window says, and whether the file is printed.
+    const struct {
+        const char *name;
+        bool accept;
+        QString file;
+        QString says;
+        bool printed;
+    } cases[] = {
+        {"cancelled", false, QString(), QString(), false},
+        {"nothing chosen", true, QString(), QStringLiteral("The report was not printed: no printer is installed"), false},
+        {"a file chosen", true, good, QString(), true},
+        {"a file that cannot be written", true, unwritable,
+         QStringLiteral("The report could not be printed to ") + QDir::toNativeSeparators(unwritable), false},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(good);
+        m_messages.entries.clear();
+        auto form = runForm({m_good, m_bad});
+        // No printer installed: a PDF printer with no file, as Qt gives then.
+        form->printer()->setOutputFormat(QPrinter::PdfFormat);
+        form->printer()->setOutputFileName(QString());
+        int asked = 0;
+        form->choosePrinter = [&](QWidget *, QPrinter *printer) {
+            ++asked;
+            if (!c.file.isEmpty())
+                printer->setOutputFileName(c.file);
+            return c.accept;
+        };
+        form->FilesThatFailed3Click();
+        QVERIFY2(asked == 1, c.name);
+        if (c.says.isEmpty()) {
+            QVERIFY2(m_messages.entries.isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('|'))));
+        } else {
+            QCOMPARE(m_messages.entries.size(), 1);
+            QVERIFY2(m_messages.entries.first().text.startsWith(c.says), qPrintable(m_messages.entries.first().text));
+        }
+        QCOMPARE(QFileInfo(good).size() > 0, c.printed);
+
+        // Whatever happened, Print to File works afterwards.
+        QFile::remove(good);
+        m_messages.entries.clear();
+        form->printer()->setOutputFormat(QPrinter::PdfFormat);
+        form->printer()->setOutputFileName(good);
+        QCOMPARE(form->printer()->outputFileName(), good);
+        form->AllResults3Click();
+        QVERIFY2(m_messages.entries.isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('|'))));
+        QVERIFY2(QFileInfo(good).size() > 0, c.name);
+    }
 }
 
 void TestVerifyWindow::mailHandsTheLinesToTheMailProgram()
