@@ -138,21 +138,24 @@ QByteArray readBinaryFile(const QString &path)
 
 QString readTextFile(const QString &path) { return decodeText(readBinaryFile(path)); }
 
-void writeFileAtomic(const QString &path, const QByteArray &bytes)
+namespace {
+
+void saveAtomic(const QString &path, const QByteArray &bytes, bool followLink)
 {
     const QString failure = QStringLiteral("Cannot create ") + path;
     if (path.isEmpty())
         throw FileError(failure);
 
-    // Write through a symbolic link to its target rather than replacing the link.
     QString target = path;
     const QFileInfo info(path);
-    if (info.isSymLink() && info.exists())
+    if (followLink && info.isSymLink() && info.exists())
         target = info.canonicalFilePath();
 
     const QByteArray nativeTarget = QFile::encodeName(target);
     struct stat old {};
-    const bool hadOld = ::stat(nativeTarget.constData(), &old) == 0;
+    // A link that is replaced is not the old file: the new one gets a new file's mode.
+    const bool hadOld = followLink ? ::stat(nativeTarget.constData(), &old) == 0
+                                   : ::lstat(nativeTarget.constData(), &old) == 0 && !S_ISLNK(old.st_mode);
     if (hadOld && (S_ISDIR(old.st_mode) || writeProtected(nativeTarget, old)))
         throw FileError(failure);
 
@@ -189,6 +192,12 @@ void writeFileAtomic(const QString &path, const QByteArray &bytes)
     if (dir.fd >= 0)
         ::fsync(dir.fd);
 }
+
+} // namespace
+
+void writeFileAtomic(const QString &path, const QByteArray &bytes) { saveAtomic(path, bytes, true); }
+
+void replaceFileAtomic(const QString &path, const QByteArray &bytes) { saveAtomic(path, bytes, false); }
 
 bool isWriteProtected(const QString &path)
 {

@@ -28,7 +28,11 @@ QByteArray readBinaryFile(const QString &path);
 // old file's mode, owner and group; throws FileError("Cannot create " + path) and leaves
 // the old file. A file or folder without write permission, by access() or by its mode
 // bits (so that it holds for root too), is refused.
+// A symbolic link at `path` is followed: this is the save of a file the user named.
 void writeFileAtomic(const QString &path, const QByteArray &bytes);
+// The same save for a file the program names itself in a folder that others may write: a
+// symbolic link at `path` is replaced by the file, never followed, and a folder there is refused.
+void replaceFileAtomic(const QString &path, const QByteArray &bytes);
 // True when `path` exists and may not be replaced by that rule.
 bool isWriteProtected(const QString &path);
 void writeTextFile(const QString &path, const QString &text);

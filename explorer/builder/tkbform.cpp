@@ -978,7 +978,9 @@ void TkbForm::thesaurus(QPlainTextEdit *field)
             + QStringLiteral("If you download this file you must save it to: ") + crcr + QStringLiteral("   ") + ProgramFolder() + crcr;
         const QString question = QString::asprintf("%s %s %s?", "Information:", qUtf8Printable(t), "Do you want to download this file now");
         if (appMessages().ask(Messages::Kind::Confirmation, question, Messages::Yes | Messages::No) != Messages::No)
-            shellOpenUrl(url);
+            shellOpenUrl(url, [url](const QString &reason) {
+                appMessages().error(url + QStringLiteral(" could not be opened.\r\n") + reason);
+            });
         return;
     }
     if (!field->hasFocus())

@@ -7,13 +7,13 @@
 
 UrlLabel::UrlLabel(QWidget *parent) : QLabel(parent) {}
 
-bool UrlLabel::click()
+bool UrlLabel::click(const OpenFailure &failed)
 {
     if (URL.isEmpty())
         return false;
     if (QDir::isAbsolutePath(URL))
-        return shellOpenFile(URL);
-    return shellOpenUrl(URL);
+        return shellOpenFile(URL, failed);
+    return shellOpenUrl(URL, failed);
 }
 
 void UrlLabel::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
 // An invisible label that opens its URL through the desktop when clicked,
 // from a mouse or from code.
+#include "platform/shellopen.h"
+
 #include <QLabel>
 
 class UrlLabel : public QLabel {
@@ -10,8 +12,8 @@ public:
 
     QString URL;
     // Opens URL: a local path with its associated program, anything else as a URL.
-    // False when the desktop took nothing.
-    bool click();
+    // The desktop's failure goes to `failed` (see shellOpenFile).
+    bool click(const OpenFailure &failed = {});
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <sys/stat.h>
 
 const QString IndexHtmlBuilder::CategoryListMarker = QStringLiteral("<!--TFBT CATEGORYLIST-->");
 const QString IndexHtmlBuilder::IndexDetailMarker = QStringLiteral("<!--TFBT INDEXDETAIL-->");
@@ -107,7 +108,7 @@ bool holds(const QString &text, const QString &marker)
 
 IndexHtmlBuilder::IndexHtmlBuilder(Messages &messages, PageWriter writer)
     : m_messages(messages)
-    , m_write(writer ? std::move(writer) : PageWriter(&writeFileAtomic))
+    , m_write(writer ? std::move(writer) : PageWriter(&replaceFileAtomic))
 {
 }
 
@@ -345,6 +346,30 @@ IndexHtmlReport IndexHtmlBuilder::build(const IndexHtmlInput &input)
     return report;
 }
 
+QString IndexHtmlBuilder::subFolderProblem(bool create) const
+{
+    // Each level is a real folder below the start folder: a link there (planted in a shared
+    // folder) would send the pages anywhere the user may write.
+    QString level = m_root;
+    for (const QString &name : m_subLevels) {
+        level += name;
+        const QByteArray native = QFile::encodeName(level);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0) {
+            if (!create)
+                return CrLf + level + QStringLiteral(" is gone.");
+            if (::mkdir(native.constData(), 0777) != 0)
+                return CrLf + level + QStringLiteral(" cannot be made.");
+        } else if (S_ISLNK(st.st_mode)) {
+            return CrLf + level + QStringLiteral(" is a link, not a folder.");
+        } else if (!S_ISDIR(st.st_mode)) {
+            return CrLf + level + QStringLiteral(" is not a folder.");
+        }
+        level += QLatin1Char('/');
+    }
+    return {};
+}
+
 void IndexHtmlBuilder::finishCategoryPage(QStringList &sections, const QString &category, const QString &pageName,
                                           IndexHtmlReport &report)
 {
@@ -357,6 +382,10 @@ void IndexHtmlBuilder::finishCategoryPage(QStringList &sections, const QString &
     page = fillMarkers(page, {{IndexDetailMarker, &sections}});
     const QString file = m_root + m_subFolder + pageName;
     try {
+        // The sub folder is looked at again: it may have been swapped for a link since it was made.
+        const QString problem = subFolderProblem(false);
+        if (!problem.isEmpty())
+            throw FileError(problem);
         m_write(file, encodeText(normaliseLineEnds(page)));
         report.pages << file;
     } catch (const FileError &) {
@@ -373,9 +402,10 @@ void IndexHtmlBuilder::WriteCategoryPages(const IndexHtmlInput &input, IndexHtml
         m_backAddress = QStringLiteral("../").repeated(m_subLevels.size()) + IndexEntryWriter::encodeRelative(m_indexFile);
         m_backText = QStringLiteral("Back to Tally Fold Index");
         const QString folder = m_root + m_subFolder;
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-            m_messages.error(QStringLiteral("Could Not Create Directory: ") + CrLf + folder);
-            throw BuildFailure {QStringLiteral("Could Not Create Directory: ") + folder};
+        const QString problem = subFolderProblem(true);
+        if (!problem.isEmpty()) {
+            m_messages.error(QStringLiteral("Could Not Create Directory: ") + CrLf + folder + problem);
+            throw BuildFailure {QStringLiteral("Could Not Create Directory: ") + folder + problem};
         }
     } else {
         m_backAddress = QStringLiteral("#top");

@@ -39,7 +39,8 @@ public:
     static const QString CategoryTitleMarker; // "<!--TFBT CATTITLE-->"
     static const QString NoFilesNode;        // "No Files Found..."
 
-    // Saves one page; throws FileError. The default writes through a temporary file and a rename.
+    // Saves one page; throws FileError. The default writes through a temporary file and a rename
+    // that replaces a link at the page's name, never its target.
     using PageWriter = std::function<void(const QString &path, const QByteArray &bytes)>;
 
     explicit IndexHtmlBuilder(Messages &messages, PageWriter writer = {});
@@ -61,6 +62,9 @@ private:
     bool prepareMultiPageTemplates(const QString &mptc, const QString &mptd);
     bool prepareSinglePageTemplate(const QString &spt);
     bool loadTemplate(const QString &file, QString &buffer);
+    // Empty when every level of the sub folder is a folder (made where missing when `create`),
+    // else a line that says which level is not.
+    QString subFolderProblem(bool create) const;
     void WriteCategoryPages(const IndexHtmlInput &input, IndexHtmlReport &report);
     void finishCategoryPage(QStringList &sections, const QString &category, const QString &pageName,
                             IndexHtmlReport &report);

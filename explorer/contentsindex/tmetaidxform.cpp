@@ -137,7 +137,12 @@ TmetaIdxForm::TmetaIdxForm(QWidget *parent)
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                        : QString();
     };
-    openPage = [](const QString &page) { return shellOpenFile(page); };
+    openPage = [](const QString &page) {
+        shellOpenFile(page, [](const QString &reason) {
+            appMessages().error(QStringLiteral("HTML Index cannot be shown.") + CrLf
+                                + QStringLiteral("An Error occurred while trying to open HTML document.") + CrLf + reason);
+        });
+    };
     runTagEditor = [this](QStringList &names) {
         Tedprofdlg dialog(this);
         dialog.setNames(names);
@@ -832,10 +837,8 @@ void TmetaIdxForm::IndexBtnClick()
     }
     if (!report.complete())
         return;
-    if (!openPage || !openPage(report.indexPage))
-        appMessages().error(QStringLiteral("HTML Index cannot be shown.") + CrLf
-                            + QStringLiteral("An Error occurred while trying to open HTML document.") + CrLf
-                            + QStringLiteral("No program opened ") + report.indexPage + QLatin1Char('.'));
+    if (openPage)
+        openPage(report.indexPage);
 }
 
 // ---- commands and closing ----

@@ -91,7 +91,7 @@ public:
     // Hooks: the folder dialog (start -> chosen folder or ""), opening the index page,
     // and the progress of the reading pass (the progress window when unset).
     std::function<QString(const QString &)> chooseFolder;
-    std::function<bool(const QString &)> openPage;
+    std::function<void(const QString &)> openPage; // says itself when the page cannot be shown
     ProgressSink *progressSink = nullptr;
 
     void FormCreate();

@@ -744,8 +744,7 @@ void TmetaSrchForm::openButtonClick()
         return;
     }
     openfilelbl->URL = documents.first();
-    if (!openfilelbl->click())
-        appMessages().error(QStringLiteral("%1 has no program associated with it.").arg(documents.first()));
+    openfilelbl->click(reportNoAssociatedProgram(documents.first()));
 }
 
 void TmetaSrchForm::FormClose()

@@ -735,8 +735,8 @@ void TKVForm1::SpeedButton8Click()
 
 void TKVForm1::mailLines(const QStringList &lines)
 {
-    if (!shellMail(QStringLiteral("KOVA Verify Report"), lines.join(QStringLiteral("\r\n"))))
-        appMessages().show(QStringLiteral("The mail program could not be started."));
+    shellMail(QStringLiteral("KOVA Verify Report"), lines.join(QStringLiteral("\r\n")),
+              [](const QString &) { appMessages().show(QStringLiteral("The mail program could not be started.")); });
 }
 
 void TKVForm1::RzMenuToolbarButton5Click()

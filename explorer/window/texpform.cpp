@@ -465,8 +465,7 @@ void TexpForm::openItem(const QString &path, bool isFolder)
         showFolder(path);
         return;
     }
-    if (!shellOpenFile(path))
-        appMessages().error(QStringLiteral("%1 has no program associated with it.").arg(QDir::toNativeSeparators(path)));
+    shellOpenFile(path, reportNoAssociatedProgram(path));
 }
 
 void TexpForm::applyEditEnabling(QAction *open, QAction *verify, QAction *edit)
@@ -564,8 +563,7 @@ void TexpForm::RzToolbarButton15Click()
         return;
     }
     for (const SelectedItem &item : selection)
-        if (!shellOpenFile(item.path))
-            appMessages().error(QStringLiteral("%1 has no program associated with it.").arg(QDir::toNativeSeparators(item.path)));
+        shellOpenFile(item.path, reportNoAssociatedProgram(item.path));
 }
 
 void TexpForm::BtnBuildIndexClick()
@@ -646,7 +644,10 @@ QString TexpForm::homePage()
 
 void TexpForm::Image1Click()
 {
-    shellOpenUrl(homePage());
+    const QString page = homePage();
+    shellOpenUrl(page, [page](const QString &reason) {
+        appMessages().error(QStringLiteral("The home page %1 could not be opened.\r\n").arg(page) + reason);
+    });
 }
 
 void TexpForm::vs1Click()

@@ -7,8 +7,11 @@
 #include "platform/settingsstore.h"
 #include "platform/shellopen.h"
 #include "platform/textfile.h"
+#include "tests/testfiles.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -110,6 +113,85 @@ TEST_F(Desktop, MailAndOpenGoThroughTheDesktop)
     ASSERT_EQ(catcher.urls.size(), 2);
     EXPECT_EQ(catcher.urls[0], mailtoUrl("s", "b"));
     EXPECT_EQ(catcher.urls[1].toLocalFile(), doc);
+}
+
+// Runs events until `done` or ten seconds have passed.
+bool waitUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return done();
+}
+
+TEST_F(Desktop, TheOpenersFailureIsReportedWhenItIsKnown)
+{
+    QTemporaryDir dir;
+    const QString doc = dir.filePath("a b.doc");
+    writeFileAtomic(doc, "x");
+    const QString log = dir.filePath("opened.log");
+    const QString opener = dir.filePath("opener");
+
+    // Stand-ins for the desktop's opener; "%1" in a reason is what it was given.
+    const struct {
+        const char *what;
+        QByteArray script; // empty: no opener there
+        QString reason;    // empty: none reported
+    } openers[] = {
+        {"takes it", "printf '%s\\n' \"$1\" >> '" + QFile::encodeName(log) + "'\nexit 0", {}},
+        {"no program, says why", "sleep 0.1\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3",
+         "xdg-open: no method available for opening '%1'"},
+        {"no program, silent", "exit 3", "No program on this desktop opens it."},
+        {"the program failed", "exit 4", "The program that opens it failed."},
+        {"another code", "exit 1", "opener ended with code 1."},
+        {"killed", "kill -9 $$", "opener ended abnormally."},
+        {"missing", {}, opener + " could not be started: "},
+    };
+    const struct {
+        const char *what;
+        std::function<bool(OpenFailure)> open;
+        QString given;
+    } calls[] = {
+        {"file", [&](OpenFailure failed) { return shellOpenFile(doc, failed); }, doc},
+        {"url", [](OpenFailure failed) { return shellOpenUrl("https://example.com/a?b=c d", failed); },
+         "https://example.com/a?b=c%20d"},
+        {"mail", [](OpenFailure failed) { return shellMail("s", "b", failed); }, mailtoUrl("s", "b").toEncoded()},
+    };
+    for (const auto &o : openers) {
+        QFile::remove(opener);
+        if (!o.script.isEmpty()) {
+            ASSERT_TRUE(putBytes(opener, "#!/bin/sh\n" + o.script + "\n"));
+            ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        qputenv("BRCT_DESKTOP_OPENER", QFile::encodeName(opener));
+        for (const auto &c : calls) {
+            const std::string what = std::string(o.what) + ", " + c.what;
+            QFile::remove(log);
+            QStringList reasons;
+            EXPECT_TRUE(c.open([&reasons](const QString &reason) { reasons << reason; })) << what;
+            EXPECT_TRUE(reasons.isEmpty()) << what << ": said before the opener ended";
+            ASSERT_TRUE(waitUntil([] { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); }))
+                << what;
+            if (o.reason.isEmpty()) {
+                EXPECT_EQ(reasons, QStringList()) << what;
+                EXPECT_EQ(readTextFile(log), c.given + "\n") << what;
+            } else {
+                ASSERT_EQ(reasons.size(), 1) << what;
+                const QString expected = QString(o.reason).replace("%1", c.given);
+                EXPECT_TRUE(reasons.first().endsWith(expected) || reasons.first().startsWith(expected))
+                    << what << ": " << reasons.first().toStdString();
+            }
+        }
+    }
+
+    // Known at once: no opener is asked.
+    QStringList reasons;
+    EXPECT_FALSE(shellOpenFile(dir.filePath("missing.doc"), [&reasons](const QString &reason) { reasons << reason; }));
+    EXPECT_EQ(reasons, QStringList {"The file does not exist."});
+    qunsetenv("BRCT_DESKTOP_OPENER");
 }
 
 TEST_F(Desktop, HelpShowsThePageTheIndexOrANotice)

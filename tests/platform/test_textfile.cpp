@@ -118,13 +118,81 @@ TEST_F(AtomicWrite, NamesUpToTheLongestTheFolderAllowsAndStaleTemporaries)
     }
 }
 
-TEST_F(AtomicWrite, WritesThroughASymbolicLink)
+TEST_F(AtomicWrite, AFileTheUserNamedIsWrittenThroughALinkAFileTheProgramNamedReplacesIt)
 {
-    ASSERT_TRUE(putBytes(path("target.txt"), "old"));
-    ASSERT_TRUE(QFile::link(path("target.txt"), path("link.txt")));
-    writeFileAtomic(path("link.txt"), "new");
-    EXPECT_TRUE(QFileInfo(path("link.txt")).isSymLink());
-    EXPECT_EQ(readBinaryFile(path("target.txt")), QByteArray("new"));
+    // What stands at the saved path; "followed"/"replaced": what each save does with it.
+    enum Outcome { Followed, Replaced, Refused };
+    const struct {
+        const char *at;
+        Outcome userNamed;    // writeFileAtomic
+        Outcome programNamed; // replaceFileAtomic
+    } cases[] = {
+        {"link to a file", Followed, Replaced},
+        {"link to a read-only file", Refused, Replaced},
+        {"link to a folder", Refused, Replaced},
+        {"link to nothing", Replaced, Replaced},
+        {"folder", Refused, Refused},
+    };
+    const struct {
+        const char *name;
+        void (*save)(const QString &, const QByteArray &);
+        bool userNamed;
+    } saves[] = {{"writeFileAtomic", &writeFileAtomic, true}, {"replaceFileAtomic", &replaceFileAtomic, false}};
+
+    for (const auto &save : saves) {
+        for (const auto &c : cases) {
+            const std::string what = std::string(save.name) + ", " + c.at;
+            QTemporaryDir folder;
+            const QString target = folder.filePath("target");
+            const QString p = folder.filePath("page.html");
+            const QString at = QString::fromLatin1(c.at);
+            if (at == "folder") {
+                ASSERT_TRUE(QDir(folder.path()).mkdir("page.html"));
+            } else if (at == "link to a folder") {
+                ASSERT_TRUE(QDir(folder.path()).mkdir("target"));
+                ASSERT_TRUE(QFile::link(target, p));
+            } else {
+                if (at != "link to nothing") {
+                    ASSERT_TRUE(putBytes(target, "precious"));
+                }
+                if (at == "link to a read-only file") {
+                    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+                }
+                ASSERT_TRUE(QFile::link(target, p));
+            }
+            const Outcome expected = save.userNamed ? c.userNamed : c.programNamed;
+            try {
+                save.save(p, "new");
+                EXPECT_NE(expected, Refused) << what;
+            } catch (const FileError &e) {
+                EXPECT_EQ(expected, Refused) << what;
+                EXPECT_EQ(e.text(), "Cannot create " + p) << what;
+            }
+            const QFileInfo page(p);
+            switch (expected) {
+            case Followed:
+                EXPECT_TRUE(page.isSymLink()) << what;
+                EXPECT_EQ(readBinaryFile(target), QByteArray("new")) << what;
+                break;
+            case Replaced: {
+                EXPECT_FALSE(page.isSymLink()) << what;
+                EXPECT_EQ(readBinaryFile(p), QByteArray("new")) << what;
+                if (QFileInfo(target).isFile()) {
+                    EXPECT_EQ(readBinaryFile(target), QByteArray("precious")) << what;
+                }
+                // A new file: the read-only mode of the link's target is not taken over.
+                EXPECT_TRUE(page.permissions() & QFileDevice::WriteOwner) << what;
+                break;
+            }
+            case Refused:
+                if (QFileInfo(target).isFile()) {
+                    EXPECT_EQ(readBinaryFile(target), QByteArray("precious")) << what;
+                }
+                break;
+            }
+            EXPECT_EQ(QDir(folder.path()).entryList({".~brct-*"}, QDir::Files | QDir::Hidden), QStringList()) << what;
+        }
+    }
 }
 
 TEST_F(AtomicWrite, KeepsOwnerAndGroupOfTheReplacedFile)

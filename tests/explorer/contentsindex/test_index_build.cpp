@@ -328,6 +328,81 @@ TEST_F(IndexBuild, MultiPageTemplateProblemsAndFailures)
     EXPECT_TRUE(messages.texts().at(0).startsWith(s("HTML Index cannot be generated.\r\nAn Error occurred while generating HTML.")));
 }
 
+TEST_F(IndexBuild, LinksPlantedInTheOutputFolderAreReplacedNeverFollowed)
+{
+    // Another of the user's files and folders, outside the documents folder.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(s("notes.txt"));
+    const QString victimFolder = elsewhere.filePath(s("folder"));
+    const auto plant = [&](const QString &at, const QString &to) {
+        QDir().mkpath(QFileInfo(at).path());
+        return QFile::link(to, at);
+    };
+    const QString index = root + s("metaindex.html");
+    const QString page1 = root + s("meta_ndx/tfb_idxp_1.html");
+    const QString sub = root + s("meta_ndx");
+
+    const struct {
+        const char *what;
+        bool multiPage;
+        std::function<bool()> setUp;
+        IndexHtmlReport::Result result;
+        bool complete;
+        QStringList messagePrefixes;
+        QStringList pagesWritten; // regular files, not links
+    } cases[] = {
+        {"index page links to a file", false, [&] { return plant(index, victim); },
+         IndexHtmlReport::Result::Written, true, {}, {index}},
+        {"index page and a category page link to a file", true,
+         [&] { return plant(index, victim) && plant(page1, victim); },
+         IndexHtmlReport::Result::Written, true, {}, {index, page1}},
+        {"a folder stands for a category page", true, [&] { return QDir().mkpath(page1); },
+         IndexHtmlReport::Result::Written, false,
+         {s("Could Not Create File: \r\n") + page1, s("The HTML index is not complete")}, {index}},
+        {"the sub folder links to a folder", true, [&] { return plant(sub, victimFolder); },
+         IndexHtmlReport::Result::Failed, false,
+         {s("Could Not Create Directory: \r\n") + sub + s("/\r\n") + sub + s(" is a link, not a folder."),
+          s("HTML Index cannot be generated.\r\nAn Error occurred while generating HTML.")},
+         {}},
+        {"the sub folder links to nothing", true, [&] { return plant(sub, victimFolder + s("/new")); },
+         IndexHtmlReport::Result::Failed, false,
+         {s("Could Not Create Directory: \r\n") + sub + s("/\r\n") + sub + s(" is a link, not a folder."),
+          s("HTML Index cannot be generated.")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(index);
+        QDir(sub).removeRecursively();
+        QFile::remove(sub);
+        QDir(victimFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(victimFolder));
+        ASSERT_TRUE(putBytes(victim, "the user's own notes"));
+        ASSERT_TRUE(c.setUp()) << c.what;
+        messages.entries.clear();
+
+        IndexOutputSettings output;
+        output.multiPage = c.multiPage;
+        const IndexHtmlReport report = buildPages(output, false);
+        EXPECT_EQ(report.result, c.result) << c.what;
+        EXPECT_EQ(report.complete(), c.complete) << c.what;
+        const QStringList texts = messages.texts();
+        ASSERT_EQ(texts.size(), c.messagePrefixes.size()) << c.what << " " << texts.join(s(" | ")).toStdString();
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_TRUE(texts.at(i).startsWith(c.messagePrefixes.at(i))) << c.what << ": " << texts.at(i).toStdString();
+
+        EXPECT_EQ(fileBytes(victim).toStdString(), "the user's own notes") << c.what;
+        EXPECT_EQ(QDir(victimFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+            << c.what;
+        for (const QString &page : c.pagesWritten) {
+            EXPECT_FALSE(QFileInfo(page).isSymLink()) << c.what << " " << page.toStdString();
+            EXPECT_TRUE(fileBytes(page).contains("Tallyfold")) << c.what << " " << page.toStdString();
+        }
+        if (c.result == IndexHtmlReport::Result::Failed) {
+            EXPECT_FALSE(QFileInfo(index).isFile()) << c.what;
+        }
+    }
+}
+
 TEST_F(IndexBuild, ChangedStartFolderAndNoFilesAreRefused)
 {
     IndexOutputSettings output;

@@ -488,6 +488,17 @@ void TestVerifyWindow::mailHandsTheLinesToTheMailProgram()
     const QUrlQuery allMail(m_mail.urls.at(1));
     QCOMPARE(allMail.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded),
              (lines(form->SubmitReady) + QStringList {QString()} + failed + QStringList {QString()}).join(QStringLiteral("\r\n")));
+
+    // A desktop without a mail program: said once its opener has failed.
+    QTemporaryDir tools;
+    const QString opener = tools.filePath(QStringLiteral("opener"));
+    QVERIFY(putBytes(opener, "#!/bin/sh\nsleep 0.1\nexit 3\n"));
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner));
+    qputenv("BRCT_DESKTOP_OPENER", QFile::encodeName(opener));
+    form->RzMenuToolbarButton5Click();
+    QVERIFY(m_messages.entries.isEmpty());
+    QTRY_COMPARE(m_messages.texts(), QStringList {QStringLiteral("The mail program could not be started.")});
+    qunsetenv("BRCT_DESKTOP_OPENER");
 }
 
 void TestVerifyWindow::noSecondRunOrClosingInsideARun()
