@@ -77,6 +77,7 @@ private slots:
     void checkComparesEachVersionFile();
     void checkReportsServerFailuresPerProduct();
     void checkTimesOutOnASilentServer();
+    void checkCutsAVersionFilePastItsBound();
     void anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword();
     void closingDuringARunSaysSoAndClosesWhenItEnds_data();
     void closingDuringARunSaysSoAndClosesWhenItEnds();
@@ -431,6 +432,24 @@ void TestTForm1::checkTimesOutOnASilentServer()
     QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
     QCOMPARE(texts()[1], QStringLiteral("Unable to attach to update server for Alpha"));
     QVERIFY(w.BtnAccept->isEnabled());
+}
+
+void TestTForm1::checkCutsAVersionFilePastItsBound()
+{
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"p", "ver.txt"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("ver.txt"), "2.0\r\nalpha.msi\r\n" + QByteArray(1 << 20, ' '));
+    QVERIFY(startServer());
+    TForm1 &w = window();
+    w.BtnAccept->trigger();
+    QCOMPARE(texts().size(), 2);
+    QVERIFY2(texts()[0].startsWith(QStringLiteral("An error has occurred. ")), qPrintable(texts()[0]));
+    QCOMPARE(texts()[1], QStringLiteral("Unable to get update information for Alpha"));
+    QCOMPARE(w.products()[0].available, QString());
+    QVERIFY(!QFile::exists(prog(QStringLiteral("wversion.txt"))));
+    QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
+                 qPrintable(s.join(' ')));
 }
 
 void TestTForm1::anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword()
