@@ -3,6 +3,7 @@
 #include "platform/propertystore/compoundfile.h"
 #include "platform/propertystore/oledocument.h"
 #include "platform/propertystore/propertyset.h"
+#include "platform/propertystore/sectorfile.h"
 #include "platform/propertystore/propertystore.h"
 #include "tests/testfiles.h"
 
@@ -123,6 +124,30 @@ TEST(PropertyStorePartRead, GetsWhatTheWholeReadGets)
         OleDocument partly(path, std::move(read));
         EXPECT_EQ(texts(partly), expected);
     }
+}
+
+TEST(PropertyStorePartRead, EachSectorIsReadOnceNeighboursInOneCall)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sectors");
+    QByteArray bytes;
+    for (int s = -1; s < 20; ++s)
+        bytes += QByteArray(512, char('a' + s + 1));
+    bytes.chop(100); // the last sector cut short
+    ASSERT_TRUE(putBytes(path, bytes));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SectorFile sectors(file.handle(), quint64(bytes.size()), 2048, path); // the header and sectors 0-2
+    EXPECT_EQ(sectors.reads(), 1);
+    sectors.fetch({1, 2, 7, 5, 6, 9, 7});    // 5-7 in one call, 9 in another
+    EXPECT_EQ(sectors.reads(), 3);
+    sectors.fetch({4, 5, 6, 7, 8, 9, 2, 19}); // 4, 8 and 19: neighbours of read ones only
+    EXPECT_EQ(sectors.reads(), 6);
+    EXPECT_EQ(sectors.bytesRead(), quint64(2048 + 7 * 512 - 100));
+    for (quint32 s : {0u, 4u, 7u, 19u})
+        EXPECT_EQ(sectors.sector(s)[0], char('a' + s + 1)) << s;
+    EXPECT_EQ(sectors.sector(19)[511], '\0'); // past the end of the file
+    EXPECT_EQ(sectors.reads(), 6);
 }
 
 TEST(PropertyStorePartRead, CommitWritesWhatWasNotRead)
