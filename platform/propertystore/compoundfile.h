@@ -59,9 +59,10 @@ public:
     // regular file, unreadable, not a compound file or damaged.
     static File read(const QString &path);
     // Reads a document's property streams, checking its container whole as read() does but
-    // reading only the sectors this needs: the first `firstRead` bytes, then what lies beyond
-    // them. A file whose size or modification time changed by the end is read again, once;
-    // throws PropertyError as read() does, and when it changed again.
+    // reading only the sectors this needs: a file of up to `firstRead` bytes in one call, of a
+    // larger one the first quarter of that, then the sectors wanted beyond it. A file whose
+    // size or modification time changed by the end is read again, once; throws PropertyError
+    // as read() does, and when it changed again.
     static constexpr qsizetype FirstRead = 64 * 1024;
     static Properties readProperties(const QString &path, qsizetype firstRead = FirstRead);
     static PropertyStreams propertyStreams(const OleContainer &container);

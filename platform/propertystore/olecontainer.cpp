@@ -485,14 +485,6 @@ QByteArray OleContainer::streamData(const Entry &stream) const
     return out;
 }
 
-QByteArray OleContainer::streamView(const Entry &stream) const
-{
-    const auto parts = pieces(stream);
-    if (parts.size() == 1)
-        return QByteArray::fromRawData(parts.front().first, parts.front().second);
-    return streamData(stream);
-}
-
 bool OleContainer::sameStream(const Entry &mine, const OleContainer &other, const Entry &theirs) const
 {
     if (mine.size != theirs.size)

@@ -36,7 +36,7 @@ public:
     static OleContainer parse(std::shared_ptr<SectorFile> file, const QString &label);
 
     // The whole file's bytes: empty for a container parsed from a file read in part, whose
-    // streams are read with readStream() alone (bytes(), streamData(), streamView(), pieces(),
+    // streams are read with readStream() alone (bytes(), streamData(), pieces(),
     // sameContentExcept() and patched() need the whole file).
     const QByteArray &bytes() const { return m_bytes; }
     const Entry &root() const { return m_entries.front(); }
@@ -45,9 +45,6 @@ public:
     int child(const Entry &storage, QAnyStringView name) const;
     // A stream's bytes, as one copy or as the pieces of the file they lie in.
     QByteArray streamData(const Entry &stream) const;
-    // The same, as a view of bytes() when the stream lies in one piece (no copy): valid only
-    // while bytes() lives.
-    QByteArray streamView(const Entry &stream) const;
     std::vector<Piece> pieces(const Entry &stream) const;
     // Copies the `ranges` of a stream (inside its size) into `out` at their offsets in the
     // stream, reading the sectors they lie in that are not read yet, neighbours in one call.

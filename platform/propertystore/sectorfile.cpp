@@ -38,7 +38,7 @@ bool SectorFile::inHead(quint32 s) const
 {
     const quint64 start = (quint64(s) + 1) << m_shift;
     const quint64 end = std::min(start + (quint64(1) << m_shift), m_size);
-    return end <= quint64(m_head.size());
+    return start < m_size && end <= quint64(m_head.size());
 }
 
 const char *SectorFile::cached(quint32 s) const
@@ -59,7 +59,15 @@ const char *SectorFile::sector(quint32 s)
     if (const char *p = cached(s))
         return p;
     fetch({s});
-    return cached(s);
+    if (const char *p = cached(s))
+        return p;
+    pastTheEnd();
+}
+
+void SectorFile::pastTheEnd() const
+{
+    throw PropertyError(QStringLiteral("%1 is damaged or not an OLE compound document (sector past the end of the file).")
+                            .arg(m_label));
 }
 
 void SectorFile::fetch(std::vector<quint32> wanted)
@@ -79,8 +87,7 @@ void SectorFile::fetch(std::vector<quint32> wanted)
         const quint32 count = quint32(j - i);
         const quint64 offset = (quint64(first) + 1) << m_shift;
         if (offset >= m_size)
-            throw PropertyError(QStringLiteral("%1 is damaged or not an OLE compound document (sector past the end of the file).")
-                                    .arg(m_label));
+            pastTheEnd();
         const quint64 length = std::min<quint64>(quint64(count) * ss, m_size - offset);
         Run run{count, std::unique_ptr<char[]>(new char[size_t(quint64(count) * ss)])};
         // A last sector cut short reads as zeros past the file's end.

@@ -26,8 +26,9 @@ public:
     bool whole() const { return quint64(m_head.size()) == m_size; }
     void setSectorShift(quint32 shift) { m_shift = shift; }
 
-    // Sector `s`, which starts inside the file; bytes of it past the file's end read as zero
-    // (in a file held whole they are not there: callers read only bytes inside the file).
+    // Sector `s`; bytes of it past the file's end read as zero (in a file held whole they are
+    // not there: callers read only bytes inside the file). Throws PropertyError for a sector
+    // that starts past the end: the container's checks keep its readers from asking for one.
     const char *sector(quint32 s);
     // Reads the sectors among `wanted` not read yet, each run of neighbours in one call.
     void fetch(std::vector<quint32> wanted);
@@ -43,6 +44,7 @@ private:
     bool inHead(quint32 s) const;
     const char *cached(quint32 s) const;
     void readAt(char *to, quint64 offset, quint64 length);
+    [[noreturn]] void pastTheEnd() const;
 
     int m_fd = -1;
     quint64 m_size = 0;

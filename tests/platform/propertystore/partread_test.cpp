@@ -3,6 +3,7 @@
 #include "platform/propertystore/compoundfile.h"
 #include "platform/propertystore/oledocument.h"
 #include "platform/propertystore/propertyset.h"
+#include "platform/propertystore/sectorfile.h"
 #include "platform/propertystore/propertystore.h"
 #include "tests/testfiles.h"
 
@@ -20,31 +21,32 @@ QByteArray fixtureBytes(const char *name)
     return fileBytes(qEnvironmentVariable("BRCT_SOURCE_DIR") + QStringLiteral("/tests/fixtures/") + QLatin1String(name));
 }
 
-quint32 u32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-void put32(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+quint32 u32(const char *p, qsizetype at) { return qFromLittleEndian<quint32>(p + at); }
+void put32(char *p, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, p + at); }
 
 // The document with sectors `a` and `b` traded, every reference to them changed to match: the
 // same document, its chains laid out otherwise. For files with one FAT sector, as the fixtures.
 QByteArray swapped(QByteArray doc, quint32 a, quint32 b)
 {
     const auto map = [&](quint32 s) { return s == a ? b : s == b ? a : s; };
-    const qsizetype fat = 512 + qsizetype(u32(doc, 0x4C)) * 512;
     const QByteArray sectorA = doc.mid(512 + qsizetype(a) * 512, 512);
     doc.replace(512 + qsizetype(a) * 512, 512, doc.mid(512 + qsizetype(b) * 512, 512));
     doc.replace(512 + qsizetype(b) * 512, 512, sectorA);
-    const quint32 nextA = u32(doc, fat + 4 * a), nextB = u32(doc, fat + 4 * b);
-    put32(doc, fat + 4 * a, nextB);
-    put32(doc, fat + 4 * b, nextA);
+    char *d = doc.data();
+    const qsizetype fat = 512 + qsizetype(u32(d, 0x4C)) * 512;
+    const quint32 nextA = u32(d, fat + 4 * a), nextB = u32(d, fat + 4 * b);
+    put32(d, fat + 4 * a, nextB);
+    put32(d, fat + 4 * b, nextA);
     for (qsizetype i = 0; i < 128; ++i)
-        put32(doc, fat + 4 * i, map(u32(doc, fat + 4 * i)));
+        put32(d, fat + 4 * i, map(u32(d, fat + 4 * i)));
     for (qsizetype field : {0x30, 0x3C})
-        put32(doc, field, map(u32(doc, field)));
-    const quint32 cutoff = u32(doc, 0x38);
-    for (quint32 s = u32(doc, 0x30); s < 0xFFFFFFF0u; s = u32(doc, fat + 4 * s)) {
+        put32(d, field, map(u32(d, field)));
+    const quint32 cutoff = u32(d, 0x38);
+    for (quint32 s = u32(d, 0x30); s < 0xFFFFFFF0u; s = u32(d, fat + 4 * s)) {
         for (qsizetype at = 512 + qsizetype(s) * 512; at < 512 + qsizetype(s + 1) * 512; at += 128) {
-            const char type = doc[at + 66];
-            if (type == 5 || (type == 2 && u32(doc, at + 120) >= cutoff))
-                put32(doc, at + 116, map(u32(doc, at + 116)));
+            const char type = d[at + 66];
+            if (type == 5 || (type == 2 && u32(d, at + 120) >= cutoff))
+                put32(d, at + 116, map(u32(d, at + 116)));
         }
     }
     return doc;
@@ -118,11 +120,36 @@ TEST(PropertyStorePartRead, GetsWhatTheWholeReadGets)
         const qint64 bytesRead = bytesReadSoFar() - before - 2 * itself;
         // No sector is read twice; of the presentation, not its thumbnail.
         EXPECT_LE(bytesRead, c.bytes.size());
-        if (c.bytes.size() > 400 * 1024)
+        if (c.bytes.size() > 400 * 1024) {
             EXPECT_LT(bytesRead, 64 * 1024);
+        }
         OleDocument partly(path, std::move(read));
         EXPECT_EQ(texts(partly), expected);
     }
+}
+
+TEST(PropertyStorePartRead, EachSectorIsReadOnceNeighboursInOneCall)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sectors");
+    QByteArray bytes;
+    for (int s = -1; s < 20; ++s)
+        bytes += QByteArray(512, char('a' + s + 1));
+    bytes.chop(100); // the last sector cut short
+    ASSERT_TRUE(putBytes(path, bytes));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    SectorFile sectors(file.handle(), quint64(bytes.size()), 2048, path); // the header and sectors 0-2
+    EXPECT_EQ(sectors.reads(), 1);
+    sectors.fetch({1, 2, 7, 5, 6, 9, 7});    // 5-7 in one call, 9 in another
+    EXPECT_EQ(sectors.reads(), 3);
+    sectors.fetch({4, 5, 6, 7, 8, 9, 2, 19}); // 4, 8 and 19: neighbours of read ones only
+    EXPECT_EQ(sectors.reads(), 6);
+    EXPECT_EQ(sectors.bytesRead(), quint64(2048 + 7 * 512 - 100));
+    for (quint32 s : {0u, 4u, 7u, 19u})
+        EXPECT_EQ(sectors.sector(s)[0], char('a' + s + 1)) << s;
+    EXPECT_EQ(sectors.sector(19)[511], '\0'); // past the end of the file
+    EXPECT_EQ(sectors.reads(), 6);
 }
 
 TEST(PropertyStorePartRead, CommitWritesWhatWasNotRead)
@@ -167,10 +194,13 @@ TEST(PropertyStorePartRead, FileThatChangesWhileRead)
              }
          },
          true},
-        {"grows during the first read", [&](const QString &path, int attempt) {
-             if (attempt == 0)
+        {"grows during the first read",
+         [&](const QString &path, int attempt) {
+             if (attempt == 0) {
                  ASSERT_TRUE(putBytes(path, doc + QByteArray(512, '\0')));
-         }, true},
+             }
+         },
+         true},
         {"shrinks during both reads", [&](const QString &path, int) { shrink(path); ASSERT_TRUE(putBytes(path, doc)); }, false},
     };
     for (const auto &c : cases) {
@@ -197,9 +227,9 @@ TEST(PropertyStorePartRead, DamageFailsAsInTheWholeRead)
     // Errors must not depend on which sectors were read first.
     const QByteArray doc = fixtureBytes("sample.doc");
     QByteArray pastTheEnd = doc;
-    put32(pastTheEnd, 512 + 14 * 4, quint32(doc.size() / 512)); // the mini stream's chain runs off the file
+    put32(pastTheEnd.data(), 512 + 14 * 4, quint32(doc.size() / 512)); // the mini stream's chain runs off the file
     QByteArray directoryPastTheEnd = doc;
-    put32(directoryPastTheEnd, 512 + 16 * 4, quint32(doc.size() / 512) + 3);
+    put32(directoryPastTheEnd.data(), 512 + 16 * 4, quint32(doc.size() / 512) + 3);
     const struct {
         const char *what;
         QByteArray bytes;
