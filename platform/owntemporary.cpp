@@ -85,7 +85,7 @@ int OwnTemporary::flushFolderOf(const QByteArray &nativePath)
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : nativePath.left(slash);
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return errno;
+        return errno == EACCES ? 0 : errno; // a folder one may write but not list: saved all the same
     int err = ::fsync(fd) == 0 ? 0 : errno;
     if (err == EINVAL || err == ENOTSUP)
         err = 0; // a file system that keeps no folder to flush

@@ -29,7 +29,8 @@ public:
     // `renamed`, when given, gets the file's status as the rename left it (its change time moves).
     int renameOver(const QByteArray &nativeTarget, struct stat *renamed = nullptr);
     // Flushes the folder that holds `nativePath` to disk, so that a rename into it survives a
-    // power cut; 0 or errno (0 where the file system cannot flush a folder).
+    // power cut; 0 or errno (0 where the file system cannot flush a folder, or where the
+    // folder may be written but not read, so cannot be opened to be flushed).
     static int flushFolderOf(const QByteArray &nativePath);
     // Removes the temporary now.
     void remove();

@@ -3,11 +3,13 @@
 //  - the pass (read, change title, keywords, author and two customs, commit);
 //  - its own save pattern alone on the same files: read the bytes, write them to the suite's
 //    own temporary file beside the document (OwnTemporary, as every save), fsync, rename over
-//    the document;
+//    the document, flush the folder (as the store does after each rename);
+//  - the same with the folder flushed once at the end instead (what a pass that flushed each
+//    folder once would cost);
 //  - cp + fsync: read the bytes, write them to a new file, fsync;
 // and the ratios (goal: pass / save pattern at most 1.2), in wall time and in CPU time (user +
 // system: the disk's own waits left out). Each is the best of twelve rounds, in
-// which each of the three goes first four times.
+// which each of the four goes first three times.
 #include "explorer/builder/batchupdate.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
@@ -102,7 +104,7 @@ int main()
         copies << QFile::encodeName(copyDir.filePath(QStringLiteral("%1.copy").arg(i)));
     const QList<BuilderRow> rows {{QStringLiteral("Project"), QStringLiteral("Apollo")},
                                   {QStringLiteral("Ratio"), QStringLiteral("7")}};
-    Cost pass, save, copy;
+    Cost pass, save, saveFlushedOnce, copy;
     int failed = 0;
     const auto runPass = [&](int round) {
         pass.measure([&] {
@@ -120,18 +122,21 @@ int main()
                 ++failed;
         });
     };
-    const auto runSave = [&](int) {
-        save.measure([&] {
-            for (qsizetype i = 0; i < paths.size(); ++i) {
-                const QByteArray bytes = readBytes(native.at(i));
-                OwnTemporary temporary;
-                if (temporary.open(paths.at(i)) != 0
-                    || ::write(temporary.fd(), bytes.constData(), size_t(bytes.size())) != bytes.size()
-                    || ::fsync(temporary.fd()) != 0 || temporary.renameOver(native.at(i)) != 0)
-                    std::perror("save");
-            }
-        });
+    const auto saveAll = [&](bool flushEach) {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QByteArray bytes = readBytes(native.at(i));
+            OwnTemporary temporary;
+            if (temporary.open(paths.at(i)) != 0
+                || ::write(temporary.fd(), bytes.constData(), size_t(bytes.size())) != bytes.size()
+                || ::fsync(temporary.fd()) != 0 || temporary.renameOver(native.at(i)) != 0
+                || (flushEach && OwnTemporary::flushFolderOf(native.at(i)) != 0))
+                std::perror("save");
+        }
+        if (!flushEach && OwnTemporary::flushFolderOf(native.at(0)) != 0)
+            std::perror("flush");
     };
+    const auto runSave = [&](int) { save.measure([&] { saveAll(true); }); };
+    const auto runSaveFlushedOnce = [&](int) { saveFlushedOnce.measure([&] { saveAll(false); }); };
     // The copies go to a folder of their own: removing them must not weigh on the file
     // system's choice of new inodes beside the documents.
     const auto runCopy = [&](int) {
@@ -142,19 +147,21 @@ int main()
         for (const QByteArray &path : copies)
             ::unlink(path.constData());
     };
-    // The three take turns and each goes first as often as the others: every file replaced
+    // The four take turns and each goes first as often as the others: every file replaced
     // leaves a freed inode that the file system passes over when it makes the next files for
     // a while (ext4 without a journal does), so whichever runs after the others pays more.
-    const std::function<void(int)> phases[] = {runPass, runSave, runCopy};
+    const std::function<void(int)> phases[] = {runPass, runSave, runSaveFlushedOnce, runCopy};
     for (int round = 0; round < Rounds; ++round) {
-        for (int k = 0; k < 3; ++k)
-            phases[(round + k) % 3](round);
+        for (int k = 0; k < 4; ++k)
+            phases[(round + k) % 4](round);
     }
     std::printf("%d documents (10 .doc : 1 .xls : 1 .ppt) made from the fixtures; per document, wall (CPU):\n",
                 Documents);
     std::printf("batch update pass:     %8.1f us (%6.1f us)\n", pass.wall * 1e6 / Documents, pass.cpu * 1e6 / Documents);
-    std::printf("its save pattern:      %8.1f us (%6.1f us)  read, temporary file, write, fsync, rename\n",
+    std::printf("its save pattern:      %8.1f us (%6.1f us)  read, temporary file, write, fsync, rename, folder flush\n",
                 save.wall * 1e6 / Documents, save.cpu * 1e6 / Documents);
+    std::printf("folder flushed once:   %8.1f us (%6.1f us)  the same, the folder flushed once at the end\n",
+                saveFlushedOnce.wall * 1e6 / Documents, saveFlushedOnce.cpu * 1e6 / Documents);
     std::printf("cp + fsync:            %8.1f us (%6.1f us)\n", copy.wall * 1e6 / Documents, copy.cpu * 1e6 / Documents);
     std::printf("pass / save pattern:   %8.2f (CPU %.2f; goal <= 1.2)\n", pass.wall / save.wall, pass.cpu / save.cpu);
     std::printf("pass / cp + fsync:     %8.2f (CPU %.2f)\n", pass.wall / copy.wall, pass.cpu / copy.cpu);
