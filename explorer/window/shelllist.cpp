@@ -1,5 +1,6 @@
 #include "explorer/window/shelllist.h"
 
+#include "explorer/common/folderchanges.h"
 #include "explorer/window/filedrop.h"
 #include "platform/messages.h"
 #include "platform/fileicons.h"
@@ -50,6 +51,26 @@ ShellList::ShellList(QWidget *parent) : QStackedWidget(parent)
     addWidget(m_iconView);
     addWidget(m_detailView);
     setViewStyle(ViewStyle::LargeIcons);
+
+    connect(FolderChanges::instance(), &FolderChanges::heldChanged, this, &ShellList::holdChanges);
+    if (FolderChanges::instance()->held())
+        holdChanges(true);
+}
+
+void ShellList::holdChanges(bool hold)
+{
+    // Without watching, a save in the shown folder costs the model nothing.
+    m_model->setOption(QFileSystemModel::DontWatchForChanges, hold);
+    if (hold || m_folder.isEmpty())
+        return;
+    // The model re-reads a folder (and watches it again) only when it becomes the root
+    // path anew: step to the parent and back, once for the whole pass.
+    QDir up(m_folder);
+    const QString parent = up.cdUp() ? up.absolutePath() : QString();
+    m_model->setRootPath(parent);
+    const QModelIndex root = m_model->setRootPath(m_folder);
+    m_iconView->setRootIndex(root);
+    m_detailView->setRootIndex(root);
 }
 
 void ShellList::setupView(QAbstractItemView *view)
