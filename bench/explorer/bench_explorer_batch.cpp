@@ -10,6 +10,7 @@
 #include "platform/messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
@@ -89,8 +90,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir settings;
-    qputenv("BRCT_REGISTRY", settings.filePath(QStringLiteral("registry.ini")).toUtf8());
+    QTemporaryDir program;
+    QDir(program.path()).mkpath(QStringLiteral("schemas"));
+    qputenv("BRCT_PROGRAM_FOLDER", (program.path() + QStringLiteral("/")).toUtf8());
+    qputenv("BRCT_REGISTRY", program.filePath(QStringLiteral("registry.ini")).toUtf8());
     QApplication app(argc, argv);
     RecordingMessages messages;
     setAppMessages(&messages);
