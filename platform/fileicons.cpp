@@ -96,9 +96,9 @@ const char *themeName(FileIconProvider::Kind kind)
 QIcon FileIconProvider::fallbackIcon(Kind kind)
 {
     // Drawn once per kind; the views ask for an icon per row.
-    static QRecursiveMutex mutex;
-    QMutexLocker lock(&mutex);
+    static QMutex mutex;
     static QHash<int, QIcon> cache;
+    QMutexLocker lock(&mutex);
     auto it = cache.find(int(kind));
     if (it == cache.end())
         it = cache.insert(int(kind), drawIcon(kind));

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
@@ -682,7 +683,13 @@ void TestExplorer::listTakesInFolderChangesAfterAPass()
     // Not held: a save reaches the model (so the count below can see one).
     QVERIFY(saveOver(dir.filePath(names.at(0)), "second save"));
     QTRY_VERIFY(changes > 0);
-    QTest::qWait(300);
+    // Until the model is quiet again: what it still had to do is no part of the pass.
+    QElapsedTimer quiet;
+    quiet.start();
+    for (int seen = -1; seen != changes && quiet.elapsed() < 10000;) {
+        seen = changes;
+        QTest::qWait(300);
+    }
 
     {
         HoldFolderChanges hold;
