@@ -1,8 +1,9 @@
-// The builder's batch update of 2,000 documents with the explorer showing their folder,
-// against the same pass with the explorer showing another folder. Each save renames a
-// file of the folder, so the shown folder must not cost the pass. Prints both times (from
-// one run: the better of two rounds each, alternating) and their ratio (goal: at most 1.2).
-// A run's time includes the explorer taking in the folder's changes after the pass.
+// The builder's batch update of 2,000 documents with the explorer showing their folder
+// (in the list alone, then also expanded in the tree), against the same pass with the
+// explorer showing another folder. Each save renames a file of the folder, so the shown
+// folder must not cost the pass. Prints the times (from one run: the best of two rounds
+// each, in turns) and the ratios to the other folder (goal: at most 1.2). A run's time
+// includes the explorer taking in the folder's changes after the pass.
 #include "explorer/builder/tkbform.h"
 #include "explorer/window/shelllist.h"
 #include "explorer/window/startup.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTreeView>
 #include <algorithm>
 #include <cstdio>
 
@@ -59,9 +61,14 @@ qint64 settle(QFileSystemModel *model, const QElapsedTimer &clock, int quiet = 3
     return last;
 }
 
-void showFolder(TexpForm &explorer, const QString &folder, int rows)
+void showFolder(TexpForm &explorer, const QString &folder, int rows, bool expandInTree)
 {
     explorer.showFolder(folder);
+    const QModelIndex inTree = explorer.shellModel->index(folder);
+    if (expandInTree)
+        explorer.shell->expand(inTree);
+    else
+        explorer.shell->collapse(inTree);
     QElapsedTimer wait;
     wait.start();
     const QModelIndex root = explorer.list->iconView()->rootIndex();
@@ -105,22 +112,28 @@ int main(int argc, char **argv)
 
     TexpForm explorer;
     explorer.show();
-    double shown = 1e9, elsewhere = 1e9;
+    enum Case { Theirs, Tree, Other };
+    const char *const names[] = {"their folder", "their folder, expanded in the tree", "another folder"};
+    double best[] = {1e9, 1e9, 1e9};
     for (int round = 0; round < 2; ++round) {
-        for (bool theirFolder : {round == 0, round != 0}) {
-            showFolder(explorer, theirFolder ? documents.path() : other.path(), theirFolder ? Documents : 1);
-            const double seconds = update(explorer, batch, QStringLiteral("round %1 %2").arg(round).arg(theirFolder));
-            (theirFolder ? shown : elsewhere) = std::min(theirFolder ? shown : elsewhere, seconds);
-            std::printf("  round %d, explorer showing %s: %.2f s\n", round + 1,
-                        theirFolder ? "their folder" : "another folder", seconds);
+        const QList<Case> order = round == 0 ? QList<Case> {Theirs, Other, Tree} : QList<Case> {Tree, Other, Theirs};
+        for (Case c : order) {
+            // Only one of the two folders is expanded in the tree at a time.
+            if (c == Other)
+                showFolder(explorer, documents.path(), Documents, false);
+            showFolder(explorer, c == Other ? other.path() : documents.path(), c == Other ? 1 : Documents, c == Tree);
+            const double seconds = update(explorer, batch, QStringLiteral("round %1 case %2").arg(round).arg(int(c)));
+            best[c] = std::min(best[c], seconds);
+            std::printf("  round %d, explorer showing %s: %.2f s\n", round + 1, names[c], seconds);
             std::fflush(stdout);
         }
     }
     std::printf("batch update of %d documents\n", Documents);
-    std::printf("  explorer showing their folder:   %.2f s\n", shown);
-    std::printf("  explorer showing another folder: %.2f s\n", elsewhere);
-    std::printf("  ratio: %.2f (goal: at most 1.2)\n", shown / elsewhere);
-    const bool complete = messages.texts().size() == 4 && messages.texts().count(QStringLiteral("Update Complete")) == 4;
+    for (Case c : {Theirs, Tree, Other})
+        std::printf("  explorer showing %-36s %.2f s\n", (QByteArray(names[c]) + ':').constData(), best[c]);
+    std::printf("  ratio, their folder / another folder: %.2f (goal: at most 1.2)\n", best[Theirs] / best[Other]);
+    std::printf("  ratio, expanded in the tree / another folder: %.2f (goal: at most 1.2)\n", best[Tree] / best[Other]);
+    const bool complete = messages.texts().size() == 6 && messages.texts().count(QStringLiteral("Update Complete")) == 6;
     if (!complete)
         std::printf("  passes did not all complete: %s\n", qPrintable(messages.texts().join(QStringLiteral(" | "))));
     destroyLongLivedWindows();

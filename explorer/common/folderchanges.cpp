@@ -1,5 +1,7 @@
 #include "explorer/common/folderchanges.h"
 
+#include <QFileSystemModel>
+
 FolderChanges *FolderChanges::instance()
 {
     static FolderChanges changes;
@@ -18,4 +20,12 @@ HoldFolderChanges::~HoldFolderChanges()
     FolderChanges *changes = FolderChanges::instance();
     if (--changes->m_holds == 0)
         emit changes->heldChanged(false);
+}
+
+void RereadFolders(QFileSystemModel *model, const QStringList &folders, const QString &root)
+{
+    for (const QString &folder : folders)
+        if (folder != root)
+            model->setRootPath(folder);
+    model->setRootPath(root);
 }

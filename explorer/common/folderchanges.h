@@ -3,6 +3,9 @@
 // file view of their folder would re-read the whole folder after every document. While a
 // HoldFolderChanges lives, the views hold such changes back and take them in once at the end.
 #include <QObject>
+#include <QStringList>
+
+class QFileSystemModel;
 
 class FolderChanges : public QObject {
     Q_OBJECT
@@ -26,3 +29,8 @@ public:
     HoldFolderChanges(const HoldFolderChanges &) = delete;
     HoldFolderChanges &operator=(const HoldFolderChanges &) = delete;
 };
+
+// After a hold, has `model` read `folders` again and watch them again, ending with `root`
+// as its root path. A file system model reads a folder anew only when the folder becomes
+// its root path (and one left as the root path is read again when a view next lays it out).
+void RereadFolders(QFileSystemModel *model, const QStringList &folders, const QString &root);

@@ -63,12 +63,10 @@ void ShellList::holdChanges(bool hold)
     m_model->setOption(QFileSystemModel::DontWatchForChanges, hold);
     if (hold || m_folder.isEmpty())
         return;
-    // The model re-reads a folder (and watches it again) only when it becomes the root
-    // path anew: step to the parent and back, once for the whole pass.
+    // Once for the whole pass: by way of the parent, the folder is read and watched again.
     QDir up(m_folder);
-    const QString parent = up.cdUp() ? up.absolutePath() : QString();
-    m_model->setRootPath(parent);
-    const QModelIndex root = m_model->setRootPath(m_folder);
+    RereadFolders(m_model, {up.cdUp() ? up.absolutePath() : QString()}, m_folder);
+    const QModelIndex root = m_model->index(m_folder);
     m_iconView->setRootIndex(root);
     m_detailView->setRootIndex(root);
 }

@@ -34,6 +34,7 @@
 #include <QWindow>
 #include <QDialog>
 #include <QToolBar>
+#include <QTreeView>
 #include <QUrl>
 
 using Values = QMap<QString, QString>;
@@ -81,6 +82,7 @@ private slots:
     void droppedFilesAskBeforeReplacing();
     void progressAdapterDrivesUpbf();
     void listTakesInFolderChangesAfterAPass();
+    void treeTakesInFolderChangesAfterAPass();
     void propertiesCommandOpensTheBuilder();
 
 private:
@@ -711,6 +713,45 @@ void TestExplorer::listTakesInFolderChangesAfterAPass()
     // Watched again after the pass.
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("new.doc"))));
     QTRY_COMPARE(shownNames(list), names);
+}
+
+namespace {
+
+QStringList treeChildren(const TexpForm &explorer, const QString &folder)
+{
+    QStringList names;
+    const QModelIndex parent = explorer.shellModel->index(folder);
+    for (int row = 0; row < explorer.shellModel->rowCount(parent); ++row)
+        names << explorer.shellModel->index(row, 0, parent).data().toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// A folder expanded in the tree is watched too: during a pass a folder made in it does not
+// reach the tree; after the pass it does, and the folder is watched again.
+void TestExplorer::treeTakesInFolderChangesAfterAPass()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a")));
+    TexpForm explorer;
+    explorer.show();
+    QVERIFY(explorer.showFolder(dir.path()));
+    explorer.shell->expand(explorer.shellModel->index(dir.path()));
+    QTRY_COMPARE(treeChildren(explorer, dir.path()), QStringList {QStringLiteral("a")});
+    QTest::qWait(300);
+    {
+        HoldFolderChanges hold;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b")));
+        QVERIFY(saveOver(dir.filePath(QStringLiteral("saved.doc")), "saved during the pass"));
+        QTest::qWait(500);
+        QCOMPARE(treeChildren(explorer, dir.path()), QStringList {QStringLiteral("a")});
+    }
+    QTRY_COMPARE(treeChildren(explorer, dir.path()), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("c")));
+    QTRY_COMPARE(treeChildren(explorer, dir.path()),
+                 (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 QTEST_MAIN(TestExplorer)
