@@ -20,3 +20,16 @@ function(brct_qtest name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BRCT_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRCT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
+
+# brct_wm_qtest(NAME SOURCES ... LIBS ...): a Qt Test executable run by CTest under its own
+# X server and window manager (tests/support/xvfb-wm.sh: Xvfb + openbox on a free display).
+# Skipped, with the reason, only where Xvfb or openbox is not installed.
+function(brct_wm_qtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+  add_dependencies(${name} brct_data)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/xvfb-wm.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT "BRCT_SOURCE_DIR=${CMAKE_SOURCE_DIR};BRCT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -95,7 +96,9 @@ const char *themeName(FileIconProvider::Kind kind)
 QIcon FileIconProvider::fallbackIcon(Kind kind)
 {
     // Drawn once per kind; the views ask for an icon per row.
+    static QMutex mutex;
     static QHash<int, QIcon> cache;
+    QMutexLocker lock(&mutex);
     auto it = cache.find(int(kind));
     if (it == cache.end())
         it = cache.insert(int(kind), drawIcon(kind));
@@ -104,8 +107,16 @@ QIcon FileIconProvider::fallbackIcon(Kind kind)
 
 QIcon FileIconProvider::iconOf(Kind kind)
 {
-    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName(kind)));
-    return themed.isNull() ? fallbackIcon(kind) : themed;
+    // The theme is asked once per kind; the model's thread asks too, hence the lock.
+    static QMutex mutex;
+    static QHash<int, QIcon> cache;
+    QMutexLocker lock(&mutex);
+    auto it = cache.find(int(kind));
+    if (it == cache.end()) {
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(themeName(kind)));
+        it = cache.insert(int(kind), themed.isNull() ? fallbackIcon(kind) : themed);
+    }
+    return *it;
 }
 
 FileIconProvider::Kind FileIconProvider::kindOf(const QFileInfo &info)
@@ -124,8 +135,13 @@ FileIconProvider::Kind FileIconProvider::kindOf(const QFileInfo &info)
 
 FileIconProvider *FileIconProvider::shared()
 {
-    static FileIconProvider provider;
-    return &provider;
+    // Made on the GUI thread, before a model's thread asks: pixmaps belong to that thread.
+    static FileIconProvider *provider = [] {
+        for (Kind kind : {Kind::Folder, Kind::Doc, Kind::Xls, Kind::Ppt, Kind::File})
+            iconOf(kind);
+        return new FileIconProvider;
+    }();
+    return provider;
 }
 
 QIcon FileIconProvider::icon(IconType type) const
@@ -147,4 +163,17 @@ QIcon FileIconProvider::icon(IconType type) const
 QIcon FileIconProvider::icon(const QFileInfo &info) const
 {
     return iconOf(kindOf(info));
+}
+
+QString FileIconProvider::type(const QFileInfo &info) const
+{
+    switch (kindOf(info)) {
+    case Kind::Folder: return QStringLiteral("Folder");
+    case Kind::Doc: return QStringLiteral("Microsoft Word Document");
+    case Kind::Xls: return QStringLiteral("Microsoft Excel Worksheet");
+    case Kind::Ppt: return QStringLiteral("Microsoft PowerPoint Presentation");
+    case Kind::File: break;
+    }
+    const QString suffix = info.suffix();
+    return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
 }

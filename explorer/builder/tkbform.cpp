@@ -2,6 +2,7 @@
 
 #include "explorer/common/aboutbox.h"
 #include "explorer/common/filechoice.h"
+#include "explorer/common/folderchanges.h"
 #include "explorer/builder/batchupdate.h"
 #include "explorer/builder/builderdefaults.h"
 #include "explorer/shared/buildersettings.h"
@@ -914,6 +915,8 @@ void TkbForm::Button34Click()
     if (!upbf)
         createLongLivedWindows();
     UpbfProgress progress(nullptr, this);
+    // Each save renames a file; a view of the folder takes the changes in once, at the end.
+    HoldFolderChanges holdFolderViews;
     setPassRunning(true);
     const BuilderFields f = fields();
     const QList<BuilderRow> rows = gridRows();

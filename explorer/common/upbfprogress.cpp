@@ -60,6 +60,11 @@ void UpbfProgress::showWindow()
             owner = owner->parentWidget();
         if (!owner)
             owner = QApplication::activeModalWidget();
+        // Not every window manager keeps a transient window above its owner (openbox raises
+        // a clicked modal owner over it), so while shown the window also asks to stay on top.
+        // Flags change only while hidden: a change re-creates the native window.
+        if (!w->isVisible() && !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         if (owner && owner->window() != w) {
             owner->window()->winId();
             w->winId();
@@ -73,8 +78,11 @@ void UpbfProgress::showWindow()
 
 void UpbfProgress::hideWindow()
 {
-    if (Tupbf *w = window())
+    if (Tupbf *w = window()) {
         w->hide();
+        if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    }
 }
 
 void UpbfProgress::processEvents()

@@ -1,5 +1,6 @@
 #include "explorer/window/shelllist.h"
 
+#include "explorer/common/folderchanges.h"
 #include "explorer/window/filedrop.h"
 #include "platform/messages.h"
 #include "platform/fileicons.h"
@@ -50,6 +51,24 @@ ShellList::ShellList(QWidget *parent) : QStackedWidget(parent)
     addWidget(m_iconView);
     addWidget(m_detailView);
     setViewStyle(ViewStyle::LargeIcons);
+
+    connect(FolderChanges::instance(), &FolderChanges::heldChanged, this, &ShellList::holdChanges);
+    if (FolderChanges::instance()->held())
+        holdChanges(true);
+}
+
+void ShellList::holdChanges(bool hold)
+{
+    // Without watching, a save in the shown folder costs the model nothing.
+    m_model->setOption(QFileSystemModel::DontWatchForChanges, hold);
+    if (hold || m_folder.isEmpty())
+        return;
+    // Once for the whole pass: by way of the parent, the folder is read and watched again.
+    QDir up(m_folder);
+    RereadFolders(m_model, {up.cdUp() ? up.absolutePath() : QString()}, m_folder);
+    const QModelIndex root = m_model->index(m_folder);
+    m_iconView->setRootIndex(root);
+    m_detailView->setRootIndex(root);
 }
 
 void ShellList::setupView(QAbstractItemView *view)

@@ -47,6 +47,7 @@ protected:
 
 private:
     void setupView(QAbstractItemView *view);
+    void holdChanges(bool hold);
     static QStringList droppedFiles(const class QMimeData *mime);
 
     QFileSystemModel *m_model = nullptr;

@@ -1,6 +1,7 @@
 #include "explorer/window/texpform.h"
 
 #include "explorer/common/aboutbox.h"
+#include "explorer/common/folderchanges.h"
 #include "explorer/window/explorerselection.h"
 #include "explorer/common/loadform.h"
 #include "explorer/window/shelllist.h"
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 TexpForm *expForm = nullptr;
@@ -149,6 +151,10 @@ TexpForm::TexpForm(QWidget *parent) : QMainWindow(parent)
     };
     connect(shellModel, &QFileSystemModel::directoryLoaded, this, follow);
     connect(shellModel, &QAbstractItemModel::layoutChanged, this, follow);
+    // A folder expanded in the tree is read again after each save in it, as the list's is.
+    connect(FolderChanges::instance(), &FolderChanges::heldChanged, this, &TexpForm::holdTreeChanges);
+    if (FolderChanges::instance()->held())
+        holdTreeChanges(true);
 
     list = new ShellList;
     splitter = new QSplitter(Qt::Horizontal);
@@ -421,6 +427,28 @@ bool TexpForm::showFolder(const QString &path)
         return false;
     followListFolder(list->folder());
     return true;
+}
+
+void TexpForm::holdTreeChanges(bool hold)
+{
+    shellModel->setOption(QFileSystemModel::DontWatchForChanges, hold);
+    if (hold)
+        return;
+    // The expanded folders are left unread by the way back to the root; the tree's next
+    // layout reads and watches them again.
+    QStringList expanded {QString()};
+    const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+        for (int row = 0; row < shellModel->rowCount(parent); ++row) {
+            const QModelIndex child = shellModel->index(row, 0, parent);
+            if (shell->isExpanded(child)) {
+                expanded << shellModel->filePath(child);
+                collect(child);
+            }
+        }
+    };
+    collect(shell->rootIndex());
+    RereadFolders(shellModel, expanded, shellModel->rootPath());
+    shell->doItemsLayout();
 }
 
 void TexpForm::followListFolder(const QString &path)

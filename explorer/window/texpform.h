@@ -111,6 +111,7 @@ private:
     QToolBar *createCommandBar(const QString &name, bool large, ToolbarButtons &buttons);
     void fillLocations(const QString &path);
     void followListFolder(const QString &path);
+    void holdTreeChanges(bool hold);
     void openItem(const QString &path, bool isFolder);
     void applyEditEnabling(QAction *open, QAction *verify, QAction *edit);
 };

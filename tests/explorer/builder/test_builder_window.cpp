@@ -2,6 +2,7 @@
 // listing, the counters, the schema save, and no second pass or closing inside a pass.
 #include "builderfixture.h"
 
+#include "explorer/common/folderchanges.h"
 #include "explorer/window/startup.h"
 #include "explorer/builder/tkbform.h"
 #include "platform/messages.h"
@@ -40,6 +41,7 @@ TkbForm *g_form = nullptr;
 int g_opened = 0;
 bool g_visibleInside = false;
 bool g_pagesEnabledInside = true;
+bool g_folderChangesHeldInside = false;
 
 class ReentrantReader : public PropertyReader {
 public:
@@ -51,6 +53,7 @@ public:
             g_form->close();
             g_visibleInside = g_form->isVisible();
             g_pagesEnabledInside = g_form->PageControl1->isEnabled() || g_form->MainMenu->isEnabled();
+            g_folderChangesHeldInside = FolderChanges::instance()->held();
         }
         setPropertyReaderFactory(nullptr);
         auto doc = createPropertyReader()->getdocumentproperties(path);
@@ -304,6 +307,8 @@ private Q_SLOTS:
         QCOMPARE(g_opened, 1);
         QVERIFY(g_visibleInside);
         QVERIFY(!g_pagesEnabledInside); // the user could not reach a command during the pass
+        QVERIFY(g_folderChangesHeldInside); // the explorer's view of the folder waits for the end
+        QVERIFY(!FolderChanges::instance()->held());
         QVERIFY(!form.passRunning());
         QVERIFY(form.PageControl1->isEnabled());
         QCOMPARE(m_messages.texts(), QStringList {QStringLiteral("Update Complete")});

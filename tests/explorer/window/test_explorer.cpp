@@ -1,6 +1,7 @@
 // The explorer window over a temporary registry and folder, its selection rules,
 // file drops, and the progress window driven through its adapter.
 #include "explorer/common/aboutbox.h"
+#include "explorer/common/folderchanges.h"
 #include "explorer/builder/tkbform.h"
 #include "platform/propertystore/propertystore.h"
 #include "tests/testfiles.h"
@@ -18,12 +19,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 #include <QApplication>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QWindow>
 #include <QDialog>
 #include <QToolBar>
+#include <QTreeView>
 #include <QUrl>
 
 using Values = QMap<QString, QString>;
@@ -77,6 +81,8 @@ private slots:
     void builderOpeningCases();
     void droppedFilesAskBeforeReplacing();
     void progressAdapterDrivesUpbf();
+    void listTakesInFolderChangesAfterAPass();
+    void treeTakesInFolderChangesAfterAPass();
     void propertiesCommandOpensTheBuilder();
 
 private:
@@ -625,6 +631,127 @@ void TestExplorer::propertiesCommandOpensTheBuilder()
     QVERIFY(two.title.isEmpty());
     QCOMPARE(two.batch, QStringList({doc, xls}));
     QVERIFY(!form.findChild<TkbForm *>()); // destroyed after its run
+}
+
+namespace {
+
+// Replaces `path` as a save does: a new file beside it, renamed over it.
+bool saveOver(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+QStringList shownNames(const ShellList &list)
+{
+    QStringList names;
+    const QModelIndex root = list.iconView()->rootIndex();
+    for (int row = 0; row < list.model()->rowCount(root); ++row)
+        names << list.model()->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// The list reads its folder again after every change it sees. While a pass holds folder
+// changes, the saves of the pass reach the model not at all; when it ends, the model takes
+// in what changed, once.
+void TestExplorer::listTakesInFolderChangesAfterAPass()
+{
+    QTemporaryDir dir;
+    QStringList names;
+    for (int i = 0; i < 20; ++i) {
+        names << QStringLiteral("doc%1.doc").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(saveOver(dir.filePath(names.last()), "first"));
+    }
+    ShellList list;
+    list.show();
+    QVERIFY(list.setFolder(dir.path()));
+    QTRY_COMPARE(shownNames(list), names);
+
+    int changes = 0;
+    const auto count = [&changes] { ++changes; };
+    QFileSystemModel *model = list.model();
+    connect(model, &QAbstractItemModel::dataChanged, this, count);
+    connect(model, &QAbstractItemModel::rowsInserted, this, count);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, count);
+    connect(model, &QAbstractItemModel::layoutChanged, this, count);
+
+    // Not held: a save reaches the model (so the count below can see one).
+    QVERIFY(saveOver(dir.filePath(names.at(0)), "second save"));
+    QTRY_VERIFY(changes > 0);
+    // Until the model is quiet again: what it still had to do is no part of the pass.
+    QElapsedTimer quiet;
+    quiet.start();
+    for (int seen = -1; seen != changes && quiet.elapsed() < 10000;) {
+        seen = changes;
+        QTest::qWait(300);
+    }
+
+    {
+        HoldFolderChanges hold;
+        changes = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY(saveOver(dir.filePath(names.at(i)), QByteArray("saved during the pass ") + QByteArray::number(i)));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(saveOver(dir.filePath(QStringLiteral("new.doc")), "new"));
+        QTest::qWait(500);
+        QCOMPARE(changes, 0);
+        QCOMPARE(shownNames(list), names);
+    }
+    QStringList withNew = names;
+    withNew << QStringLiteral("new.doc");
+    withNew.sort();
+    QTRY_COMPARE(shownNames(list), withNew);
+
+    // Watched again after the pass.
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("new.doc"))));
+    QTRY_COMPARE(shownNames(list), names);
+}
+
+namespace {
+
+QStringList treeChildren(const TexpForm &explorer, const QString &folder)
+{
+    QStringList names;
+    const QModelIndex parent = explorer.shellModel->index(folder);
+    for (int row = 0; row < explorer.shellModel->rowCount(parent); ++row)
+        names << explorer.shellModel->index(row, 0, parent).data().toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// A folder expanded in the tree is watched too: during a pass a folder made in it does not
+// reach the tree; after the pass it does, and the folder is watched again.
+void TestExplorer::treeTakesInFolderChangesAfterAPass()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a")));
+    TexpForm explorer;
+    explorer.show();
+    QVERIFY(explorer.showFolder(dir.path()));
+    explorer.shell->expand(explorer.shellModel->index(dir.path()));
+    QTRY_COMPARE(treeChildren(explorer, dir.path()), QStringList {QStringLiteral("a")});
+    QTest::qWait(300);
+    {
+        HoldFolderChanges hold;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("b")));
+        QVERIFY(saveOver(dir.filePath(QStringLiteral("saved.doc")), "saved during the pass"));
+        QTest::qWait(500);
+        QCOMPARE(treeChildren(explorer, dir.path()), QStringList {QStringLiteral("a")});
+    }
+    QTRY_COMPARE(treeChildren(explorer, dir.path()), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("c")));
+    QTRY_COMPARE(treeChildren(explorer, dir.path()),
+                 (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 QTEST_MAIN(TestExplorer)
