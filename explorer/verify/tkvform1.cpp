@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -632,8 +633,10 @@ namespace {
 // printer with no file, which prints nothing and then stays "active" for good.
 bool hasTarget(const QPrinter &printer)
 {
+    // The print dialog can hand back a folder (the home folder) as the file to print to.
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return !printer.outputFileName().isEmpty();
+        return !printer.outputFileName().isEmpty() && !printer.outputFileName().endsWith(QLatin1Char('/'))
+            && !QFileInfo(printer.outputFileName()).isDir();
     return !printer.printerName().isEmpty();
 }
 

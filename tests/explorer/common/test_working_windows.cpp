@@ -59,42 +59,48 @@ private Q_SLOTS:
         setAppMessages(nullptr);
     }
 
+    void escapeKeepsTheWindowOpen_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < workingWindows().size(); ++i)
+            QTest::newRow(workingWindows().at(i).name) << i;
+    }
     void escapeKeepsTheWindowOpen()
     {
-        for (const WorkingWindow &w : workingWindows()) {
-            const std::unique_ptr<QDialog> window = w.create();
-            window->show();
-            QVERIFY2(QTest::qWaitForWindowExposed(window.get()), w.name);
-            window->activateWindow();
+        QFETCH(int, index);
+        const WorkingWindow w = workingWindows().at(index);
+        const std::unique_ptr<QDialog> window = w.create();
+        window->show();
+        QVERIFY2(QTest::qWaitForWindowExposed(window.get()), w.name);
+        window->activateWindow();
 
-            // Escape in a field being typed into, and Escape at the window itself.
-            QWidget *field = nullptr;
-            for (QWidget *edit : window->findChildren<QWidget *>()) {
-                auto *line = qobject_cast<QLineEdit *>(edit);
-                auto *memo = qobject_cast<QPlainTextEdit *>(edit);
-                if (!field && edit->isVisible() && edit->isEnabled() && ((line && !line->isReadOnly()) || (memo && !memo->isReadOnly())))
-                    field = edit;
-            }
-            QVERIFY2(field, w.name);
-            field->setFocus();
-            QTest::keyClicks(field, QStringLiteral("typed"));
-            QTest::keyClick(field, Qt::Key_Escape);
-            QTest::keyClick(window.get(), Qt::Key_Escape);
-            QCoreApplication::processEvents();
-            QVERIFY2(window->isVisible(), w.name);
-            const QString text = qobject_cast<QLineEdit *>(field) ? qobject_cast<QLineEdit *>(field)->text()
-                                                                 : qobject_cast<QPlainTextEdit *>(field)->toPlainText();
-            QVERIFY2(text.contains(QStringLiteral("typed")), w.name);
-
-            w.closeCommand(window.get());
-            QVERIFY2(!window->isVisible(), w.name);
-
-            // The close box still closes it.
-            window->show();
-            QVERIFY2(QTest::qWaitForWindowExposed(window.get()), w.name);
-            QVERIFY2(window->close(), w.name);
-            QVERIFY2(!window->isVisible(), w.name);
+        // Escape in a field being typed into, and Escape at the window itself.
+        QWidget *field = nullptr;
+        for (QWidget *edit : window->findChildren<QWidget *>()) {
+            auto *line = qobject_cast<QLineEdit *>(edit);
+            auto *memo = qobject_cast<QPlainTextEdit *>(edit);
+            if (!field && edit->isVisible() && edit->isEnabled() && ((line && !line->isReadOnly()) || (memo && !memo->isReadOnly())))
+                field = edit;
         }
+        QVERIFY2(field, w.name);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("typed"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY2(window->isVisible(), w.name);
+        const QString text = qobject_cast<QLineEdit *>(field) ? qobject_cast<QLineEdit *>(field)->text()
+                                                             : qobject_cast<QPlainTextEdit *>(field)->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("typed")), w.name);
+
+        w.closeCommand(window.get());
+        QVERIFY2(!window->isVisible(), w.name);
+
+        // The close box still closes it.
+        window->show();
+        QVERIFY2(QTest::qWaitForWindowExposed(window.get()), w.name);
+        QVERIFY2(window->close(), w.name);
+        QVERIFY2(!window->isVisible(), w.name);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "explorer/shared/gridtextfile.h"
 #include "explorer/shared/rulebase.h"
 #include "explorer/verify/rulegrid.h"
+#include "explorer/verify/tkvform1.h"
 #include "explorer/verify/tpoledit.h"
 #include "platform/messages.h"
 #include "platform/settingsstore.h"
@@ -121,6 +122,14 @@ private Q_SLOTS:
             editor.scnameClick();
             QVERIFY2(m_messages.entries.isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('|'))));
             QCOMPARE(editor.grid1->cellText(1, 0), QStringLiteral("Company"));
+
+            // The verify window loads it as its current rule base too.
+            SettingsStore(m_registry).writeString(RuleBase::keyPath, QStringLiteral("schema"), name);
+            {
+                TKVForm1 verify;
+                QVERIFY2(m_messages.entries.isEmpty(), qPrintable(m_messages.texts().join(QLatin1Char('|'))));
+                QCOMPARE(verify.Grid1.cell(0, 1), QStringLiteral("Company"));
+            }
 
             // Saved over its own file, not beside it.
             editor.grid1->setCellText(1, 1, QStringLiteral("BRCT"));

@@ -433,6 +433,7 @@ void TestVerifyWindow::printWithoutAPrinterAsksAndNeverLeavesItUnusable()
     } cases[] = {
         {"cancelled", false, QString(), QString(), false},
         {"nothing chosen", true, QString(), QStringLiteral("The report was not printed: no printer is installed"), false},
+        {"a folder chosen", true, QDir::homePath() + QLatin1Char('/'), QStringLiteral("The report was not printed: no printer is installed"), false},
         {"a file chosen", true, good, QString(), true},
         {"a file that cannot be written", true, unwritable,
          QStringLiteral("The report could not be printed to ") + QDir::toNativeSeparators(unwritable), false},
