@@ -4,6 +4,7 @@
 #include "explorer/common/loadform.h"
 #include "explorer/common/upbfprogress.h"
 #include "explorer/common/urllabel.h"
+#include "platform/windowsizes.h"
 #include "explorer/search/criteriagrid.h"
 #include "explorer/search/filesearch.h"
 #include "explorer/search/foundfilelist.h"
@@ -103,6 +104,7 @@ QWidget *withTips(QWidget *page, QWidget *main, QPlainTextEdit *&memo)
     tips.setColor(QPalette::Base, tips.color(QPalette::ToolTipBase));
     tips.setColor(QPalette::Text, tips.color(QPalette::ToolTipText));
     memo->setPalette(tips);
+    keepWordsWhole(memo);
     splitter->addWidget(memo);
     splitter->setStretchFactor(0, 78);
     splitter->setStretchFactor(1, 22);
@@ -116,8 +118,6 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new Fi
 {
     setObjectName(QStringLiteral("metaSrchForm"));
     setWindowTitle(QStringLiteral("KOVA Builder Office - Siftmere"));
-    resize(510, 375);
-    setMinimumSize(510, 374);
 
     MainMenu = new QMenuBar(this);
     QMenu *file = MainMenu->addMenu(QStringLiteral("&File"));
@@ -236,6 +236,7 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new Fi
     layout->setMenuBar(MainMenu);
     layout->addWidget(SearchPageControl, 1);
     layout->addWidget(bar);
+    setFirstSize(this, QSize(510, 375), QSize(510, 374));
 
     connect(FindButton, &QToolButton::clicked, this, &TmetaSrchForm::FindButtonClick);
     connect(StopButton, &QToolButton::clicked, this, &TmetaSrchForm::StopButtonClick);
