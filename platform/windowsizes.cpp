@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,24 +62,38 @@ void growToNeeds(QWidget *window)
     window->resize(window->size().expandedTo(need));
 }
 
-void keepWordsWhole(QPlainTextEdit *pane)
+namespace {
+
+template <typename Pane>
+void keepWordsWholeIn(Pane *pane)
 {
     pane->setWordWrapMode(QTextOption::WordWrap);
-    QObject::connect(pane, &QPlainTextEdit::textChanged, pane, [pane] {
+    QObject::connect(pane, &Pane::textChanged, pane, [pane] {
         static const QRegularExpression blanks(QStringLiteral("\\s+"));
         const QFontMetrics metrics = pane->fontMetrics();
         int widest = 0;
         for (const QString &word : pane->toPlainText().split(blanks, Qt::SkipEmptyParts))
             widest = std::max(widest, metrics.horizontalAdvance(word));
-        // The word, the page's margins, the frame and a vertical scroll bar beside it.
-        const int width = widest + int(2 * pane->document()->documentMargin()) + 2 * pane->frameWidth()
-            + pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane) + 2;
-        pane->setMinimumWidth(std::min(width, 400));
+        // The word, the page's margins, the frame and a vertical scroll bar beside it; a word
+        // longer than a pane may be is left to the scroll bar.
+        const int width = std::min(widest + int(2 * pane->document()->documentMargin()) + 2 * pane->frameWidth()
+                                       + pane->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pane) + 2,
+                                   400);
+        if (width <= pane->minimumWidth())
+            return;
+        pane->setMinimumWidth(width);
+        pane->setMaximumWidth(std::max(pane->maximumWidth(), width));
         // Once the layouts above have taken in the new width.
         if (pane->window() != pane)
             QTimer::singleShot(0, pane, [pane] { growToNeeds(pane->window()); });
     });
 }
+
+} // namespace
+
+void keepWordsWhole(QPlainTextEdit *pane) { keepWordsWholeIn(pane); }
+
+void keepWordsWhole(QTextEdit *pane) { keepWordsWholeIn(pane); }
 
 int captionWidth(const QHeaderView *header, int logical)
 {

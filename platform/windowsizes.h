@@ -6,6 +6,7 @@
 
 class QHeaderView;
 class QPlainTextEdit;
+class QTextEdit;
 class QWidget;
 
 // The width a window needs for the window manager's title bar to show `title` whole beside
@@ -29,3 +30,4 @@ int captionWidth(const QHeaderView *header, int logical);
 // A pane of help text wraps at blanks only and is kept as wide as its longest word, so that no
 // word is split or hidden; its window grows to match when text is put into it.
 void keepWordsWhole(QPlainTextEdit *pane);
+void keepWordsWhole(QTextEdit *pane);

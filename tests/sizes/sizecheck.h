@@ -15,6 +15,17 @@
 #include <functional>
 #include <memory>
 
+// With BRCT_TEST_FONT_POINTS set, the program's font at that size: a desktop of larger type.
+inline void useTestFont()
+{
+    const int points = qEnvironmentVariableIntValue("BRCT_TEST_FONT_POINTS");
+    if (points <= 0)
+        return;
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    QApplication::setFont(font);
+}
+
 inline void saveScreenshot(QWidget *window, const QString &name)
 {
     const QString folder = qEnvironmentVariable("BRCT_SCREENSHOT_DIR");

@@ -47,6 +47,7 @@ private slots:
         QVERIFY(m_registry.isValid());
         qputenv("BRCT_REGISTRY", m_registry.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("BRCT_PROGRAM_FOLDER", qgetenv("BRCT_BIN_DIR") + "/");
+        useTestFont();
         createLongLivedWindows();
     }
     void cleanupTestCase() { destroyLongLivedWindows(); }
@@ -96,6 +97,8 @@ private slots:
     void progressLineKeepsBothEndsOfALongPath()
     {
         Tupbf window;
+        QVERIFY(cutTextsAtFirstSize(&window, QStringLiteral("progress")).isEmpty());
+        const int width = window.width();
         const QString text = QStringLiteral("Opening Document: /home/someone/Shared Documents/")
             + QStringLiteral("Department of Long Folder Names/").repeated(6) + QStringLiteral("quarterly report.doc");
         UpbfProgress(&window, nullptr).setStatus(text);
@@ -107,7 +110,7 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("Opening Document: /home")), qPrintable(shown));
         QVERIFY2(shown.endsWith(QStringLiteral("/quarterly report.doc")), qPrintable(shown));
         QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
-        QCOMPARE(window.width(), 418);
+        QCOMPARE(window.width(), width);
     }
 
     void messageBoxesShowTheirTitles_data()

@@ -21,6 +21,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        useTestFont();
         qputenv("BRCT_REGISTRY", m_dir.filePath(QStringLiteral("registry.ini")).toUtf8());
         qputenv("BRCT_PROGRAM_FOLDER", qgetenv("BRCT_BIN_DIR") + "/");
         m_store = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("registry.ini")));
