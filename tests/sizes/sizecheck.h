@@ -50,20 +50,25 @@ inline QStringList cutTextsAtFirstSize(QWidget *window, const QString &name)
     QApplication::processEvents();
     saveScreenshot(window, name);
     QStringList cut = cutTexts(window);
-    // Every page a tab shows, each in its turn.
+    // Every page of a tab control, each in its turn; also those shown only after some work.
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
         if (!tabs->isVisibleTo(window))
             continue;
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
-            if (i == shown || !tabs->isTabVisible(i))
+            if (i == shown)
                 continue;
+            const bool hidden = !tabs->isTabVisible(i);
+            tabs->setTabVisible(i, true);
+            const QSignalBlocker quiet(tabs);
             tabs->setCurrentIndex(i);
             QApplication::processEvents();
             saveScreenshot(window, name + QStringLiteral(" page ") + QString::number(i + 1));
             for (const QString &text : cutTexts(window))
                 if (!cut.contains(text))
                     cut << tabs->tabText(i) + QStringLiteral(": ") + text;
+            if (hidden)
+                tabs->setTabVisible(i, false);
         }
         tabs->setCurrentIndex(shown);
     }

@@ -49,6 +49,9 @@ private slots:
         qputenv("BRCT_PROGRAM_FOLDER", qgetenv("BRCT_BIN_DIR") + "/");
         useTestFont();
         createLongLivedWindows();
+        m_checker = std::make_unique<SpellChecker>(SpellChecker::defaultAffixPath(), SpellChecker::defaultDictionaryPath(),
+                                                   m_registry.filePath(QStringLiteral("user.dic")));
+        m_thesaurus = std::make_unique<Thesaurus>(Thesaurus::defaultIndexPath(), Thesaurus::defaultDataPath());
     }
     void cleanupTestCase() { destroyLongLivedWindows(); }
 
@@ -76,6 +79,10 @@ private slots:
         QTest::newRow("subject tree") << Factory([this] { return new Tsubjtree(&m_subject); });
         QTest::newRow("value list editor") << Factory([] { return new TSrchFrm; });
         QTest::newRow("lookup list editor") << Factory([] { return new TSrchFrm2; });
+        QTest::newRow("spelling") << Factory([this] {
+            return new SpellCheckDialog(*m_checker, QStringLiteral("Teh quarterly reprot"));
+        });
+        QTest::newRow("thesaurus") << Factory([this] { return new ThesaurusDialog(*m_thesaurus, QStringLiteral("report")); });
         QTest::newRow("help") << Factory([] {
             showHelp(QStringLiteral("fscout.hlp"), 1);
             HelpWindow *help = HelpWindow::existing();
@@ -136,6 +143,8 @@ private:
     QTemporaryDir m_registry;
     IndexOutputSettings m_indexOptions;
     QLineEdit m_subject;
+    std::unique_ptr<SpellChecker> m_checker;
+    std::unique_ptr<Thesaurus> m_thesaurus;
 };
 
 QTEST_MAIN(TestSizesTessaly)
