@@ -4,7 +4,6 @@
 #include "explorer/common/loadform.h"
 #include "explorer/common/upbfprogress.h"
 #include "explorer/common/urllabel.h"
-#include "platform/windowsizes.h"
 #include "explorer/search/criteriagrid.h"
 #include "explorer/search/filesearch.h"
 #include "explorer/search/foundfilelist.h"
@@ -25,6 +24,7 @@
 #include "platform/settingsstore.h"
 #include "platform/textfile.h"
 #include "platform/waitcursor.h"
+#include "platform/windowsizes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,6 +118,8 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new Fi
 {
     setObjectName(QStringLiteral("metaSrchForm"));
     setWindowTitle(QStringLiteral("KOVA Builder Office - Siftmere"));
+    resize(510, 375);
+    setMinimumSize(510, 374);
 
     MainMenu = new QMenuBar(this);
     QMenu *file = MainMenu->addMenu(QStringLiteral("&File"));
@@ -236,7 +238,7 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new Fi
     layout->setMenuBar(MainMenu);
     layout->addWidget(SearchPageControl, 1);
     layout->addWidget(bar);
-    setFirstSize(this, QSize(510, 375), QSize(510, 374));
+    growToNeeds(this); // the first size, grown to what the texts need
 
     connect(FindButton, &QToolButton::clicked, this, &TmetaSrchForm::FindButtonClick);
     connect(StopButton, &QToolButton::clicked, this, &TmetaSrchForm::StopButtonClick);
