@@ -1,6 +1,9 @@
 #include "platform/messages.h"
 
+#include "platform/windowsizes.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace {
@@ -35,6 +38,18 @@ int fromQt(int button)
     }
 }
 
+// A box of a short text is narrower than its title: the window manager would cut the title.
+int execWholeTitle(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int width = titleBarWidth(box.windowTitle()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box.exec();
+}
+
 QtMessages defaultMessages;
 Messages *current = &defaultMessages;
 } // namespace
@@ -43,7 +58,7 @@ void QtMessages::show(const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
-    box.exec();
+    execWholeTitle(box);
 }
 
 int QtMessages::ask(Kind kind, const QString &text, int buttons, const QString &caption)
@@ -59,7 +74,7 @@ int QtMessages::ask(Kind kind, const QString &text, int buttons, const QString &
     }
     if (title.isEmpty()) title = QApplication::applicationDisplayName();
     QMessageBox box(icon, title, text, toQt(buttons), QApplication::activeWindow());
-    return fromQt(box.exec());
+    return fromQt(execWholeTitle(box));
 }
 
 void RecordingMessages::show(const QString &text)

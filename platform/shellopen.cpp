@@ -72,6 +72,7 @@ bool runOpener(const QString &opener, const QString &argument, const OpenFailure
         // Still running: no longer watched, and never killed when the program ends.
         QObject::disconnect(process, nullptr, nullptr, nullptr);
         process->setParent(nullptr);
+        QObject::connect(process, &QProcess::readyReadStandardError, process, [process] { process->readAllStandardError(); });
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
     };
     QObject::connect(process, &QProcess::errorOccurred, process, [=](QProcess::ProcessError error) {

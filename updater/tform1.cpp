@@ -7,6 +7,7 @@
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 #include "platform/textfile.h"
+#include "platform/windowsizes.h"
 #include "updater/productcatalog.h"
 #include "updater/tsettings.h"
 #include "updater/updatecheck.h"
@@ -149,8 +150,8 @@ void TForm1::buildWindow()
     produpd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     produpd->header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     produpd->header()->setStretchLastSection(false);
-    produpd->header()->resizeSection(ColCurrent, 90);
-    produpd->header()->resizeSection(ColAvailable, 109);
+    produpd->header()->resizeSection(ColCurrent, std::max(90, captionWidth(produpd->header(), ColCurrent)));
+    produpd->header()->resizeSection(ColAvailable, std::max(109, captionWidth(produpd->header(), ColAvailable)));
 
     m_progressPanel = new QWidget(group);
     ProgressBar = new QProgressBar(m_progressPanel);

@@ -31,6 +31,7 @@
 #include "platform/spelling.h"
 #include "platform/textfile.h"
 #include "platform/plaintext.h"
+#include "platform/windowsizes.h"
 
 #include <algorithm>
 #include <QAbstractItemDelegate>
@@ -110,6 +111,7 @@ QTextBrowser *infoPanel(const QStringList &paragraphs)
     panel->setFrameShadow(QFrame::Sunken);
     panel->setFocusPolicy(Qt::NoFocus);
     panel->setFixedWidth(124);
+    keepWordsWhole(panel);
     panel->setStyleSheet(QStringLiteral("QTextBrowser { background: #ffffe1; color: black; }"));
     QString html;
     for (const QString &p : paragraphs)

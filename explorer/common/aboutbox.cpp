@@ -1,5 +1,7 @@
 #include "explorer/common/aboutbox.h"
 
+#include "platform/windowsizes.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,7 +51,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(panel);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
-    setFixedSize(217, 237);
+    setFirstFixedSize(this, QSize(217, 237));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,6 +1,8 @@
 #include "explorer/common/upbf.h"
 
+#include "explorer/common/elidinglabel.h"
 #include "explorer/common/partsprogressbar.h"
+#include "platform/windowsizes.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -20,7 +22,7 @@ Tupbf::Tupbf(QWidget *parent)
     setWindowTitle("Reading Documents, Please Wait ...");
     setModal(false);
 
-    StaticText1 = new QLabel("Preparing to Read Files", this);
+    StaticText1 = new ElidingLabel("Preparing to Read Files", this); // long paths lose their middle
     StaticText1->setObjectName("StaticText1");
     StaticText1->setFixedHeight(25);
 
@@ -39,7 +41,7 @@ Tupbf::Tupbf(QWidget *parent)
     layout->setSpacing(0);
     layout->addWidget(StaticText1);
     layout->addWidget(Panel1);
-    setFixedSize(418, 53);
+    setFirstFixedSize(this, QSize(418, 53));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

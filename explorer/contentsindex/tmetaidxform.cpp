@@ -13,6 +13,7 @@
 #include "platform/programfolder.h"
 #include "platform/settingsstore.h"
 #include "platform/shellopen.h"
+#include "platform/windowsizes.h"
 #include "platform/textfile.h"
 #include "platform/waitcursor.h"
 
@@ -82,6 +83,7 @@ QPlainTextEdit *tipsPane()
     palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
     palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
     memo->setPalette(palette);
+    keepWordsWhole(memo);
     return memo;
 }
 
@@ -117,8 +119,7 @@ TmetaIdxForm::TmetaIdxForm(QWidget *parent)
     keepOpenOnEscape(this);
     setWindowTitle(QStringLiteral("KOVA Builder Office - Tallyfold Builder"));
     buildUi();
-    resize(510, 423);
-    setMinimumSize(510, 423);
+    setFirstSize(this, QSize(510, 423), QSize(510, 423));
 
     m_walker = new FolderWalker(this);
     connect(m_walker, &FolderWalker::found, this, &TmetaIdxForm::metaFileGrepFound);

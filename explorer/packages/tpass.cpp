@@ -2,6 +2,7 @@
 
 #include "platform/help.h"
 #include "platform/messages.h"
+#include "platform/windowsizes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -59,7 +60,7 @@ Tpass::Tpass(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    setFixedSize(311, 119);
+    setFirstFixedSize(this, QSize(311, 119));
 }
 
 void Tpass::showEvent(QShowEvent *event)

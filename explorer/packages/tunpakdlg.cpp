@@ -5,6 +5,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "platform/windowsizes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -140,8 +141,7 @@ Tunpakdlg::Tunpakdlg(QWidget *parent)
     layout->addWidget(GroupBox2, 1);
     layout->addLayout(middle);
     layout->addWidget(GroupBox1);
-    resize(409, 313);
-    setMinimumSize(409, 313);
+    setFirstSize(this, QSize(409, 313), QSize(409, 313));
     ListView1->clear();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -1,6 +1,9 @@
 #include "explorer/search/criteriagrid.h"
 
+#include "platform/windowsizes.h"
+
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -26,6 +29,8 @@ CriteriaGrid::CriteriaGrid(QWidget *parent) : QTableWidget(1, 2, parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
+    // Captions start at their column's left edge, so a column wider than the view shows its caption.
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setColumnWidth(0, 120);
     setColumnWidth(1, 256);
     m_declaredWidths = {120, 256};
@@ -78,9 +83,25 @@ void CriteriaGrid::setModel(const GridModel &grid)
         setColumnWidth(c, grid.colWidth(c));
     }
     setHorizontalHeaderLabels(captions);
+    updateGeometry();
+    // Wider columns of a profile widen the window so that their captions show.
+    if (window() != this)
+        growToNeeds(window());
     for (int r = 1; r < grid.rowCount(); ++r)
         for (int c = 0; c < grid.colCount(); ++c)
             setCellText(c, r - 1, grid.cell(c, r));
+}
+
+QSize CriteriaGrid::minimumSizeHint() const
+{
+    // A profile's width is bounded here: a wild one must not make the window wider than a screen.
+    constexpr int WidestColumn = 400;
+    int width = 2 * frameWidth() + verticalHeader()->sizeHint().width() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c + 1 < columnCount(); ++c)
+        width += std::min(c < m_declaredWidths.size() ? m_declaredWidths.at(c) : columnWidth(c), WidestColumn);
+    if (columnCount() > 0)
+        width += captionWidth(horizontalHeader(), columnCount() - 1);
+    return {width, QTableWidget::minimumSizeHint().height()};
 }
 
 void CriteriaGrid::setAlwaysShowEditor(bool on)

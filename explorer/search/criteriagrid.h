@@ -28,6 +28,9 @@ public:
     void commitEdit();
     bool editing() const { return state() == EditingState; }
 
+    // Room for every column but the last at its declared width and for the last one's caption.
+    QSize minimumSizeHint() const override;
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 

@@ -25,6 +25,7 @@
 #include "platform/settingsstore.h"
 #include "platform/textfile.h"
 #include "platform/waitcursor.h"
+#include "platform/windowsizes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -104,6 +105,7 @@ QWidget *withTips(QWidget *page, QWidget *main, QPlainTextEdit *&memo)
     tips.setColor(QPalette::Base, tips.color(QPalette::ToolTipBase));
     tips.setColor(QPalette::Text, tips.color(QPalette::ToolTipText));
     memo->setPalette(tips);
+    keepWordsWhole(memo);
     splitter->addWidget(memo);
     splitter->setStretchFactor(0, 78);
     splitter->setStretchFactor(1, 22);
@@ -238,6 +240,7 @@ TmetaSrchForm::TmetaSrchForm(QWidget *parent) : QDialog(parent), m_search(new Fi
     layout->setMenuBar(MainMenu);
     layout->addWidget(SearchPageControl, 1);
     layout->addWidget(bar);
+    growToNeeds(this); // the first size, grown to what the texts need
 
     connect(FindButton, &QToolButton::clicked, this, &TmetaSrchForm::FindButtonClick);
     connect(StopButton, &QToolButton::clicked, this, &TmetaSrchForm::StopButtonClick);

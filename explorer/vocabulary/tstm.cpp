@@ -5,6 +5,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "platform/windowsizes.h"
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -56,7 +57,6 @@ bool cannotCreate(const QString &path)
 Tstm::Tstm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(CreationCaption);
-    resize(568, 382);
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -66,6 +66,7 @@ Tstm::Tstm(QWidget *parent) : QDialog(parent)
 
     Note = new QPlainTextEdit(this);
     Note->setReadOnly(true);
+    keepWordsWhole(Note);
     Note->setPlainText(QStringLiteral(
         "Build a subject vocabulary as a tree of terms. Add items and sub items, rename them in place, "
         "and save the tree in the lists folder so that the Subject Selector offers it.\n\n"
@@ -167,6 +168,7 @@ Tstm::Tstm(QWidget *parent) : QDialog(parent)
     layout->addWidget(bar);
     layout->addWidget(splitter, 1);
     layout->addWidget(StatusBar1);
+    setFirstSize(this, QSize(568, 382));
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { refreshStatus(); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { refreshStatus(); });

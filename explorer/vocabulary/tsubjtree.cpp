@@ -7,6 +7,7 @@
 #include "platform/help.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "platform/windowsizes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,7 +22,6 @@ Tsubjtree::Tsubjtree(QLineEdit *subj, QWidget *parent) : QDialog(parent), m_subj
 {
     setWindowTitle(QStringLiteral("Subject Selector"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    setFixedSize(285, 297);
 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -66,6 +66,7 @@ Tsubjtree::Tsubjtree(QLineEdit *subj, QWidget *parent) : QDialog(parent), m_subj
     layout->addWidget(group);
     layout->addWidget(TreeView1, 1);
     layout->addWidget(bar);
+    setFirstFixedSize(this, QSize(285, 297));
 
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
 

@@ -403,6 +403,9 @@ void TexpForm::ViewProc()
         list->setViewStyle(styles[i]);
         return;
     }
+    // Another value leaves the style as it is, and the menu ticks the style the list shows.
+    for (int j = 0; j < 4; ++j)
+        items[j]->setChecked(list->viewStyle() == styles[j]);
 }
 
 void TexpForm::TextProc()

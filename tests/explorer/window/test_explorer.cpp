@@ -116,18 +116,18 @@ void TestExplorer::startsFromStoredValues_data()
     QTest::addColumn<Values>("values");
     QTest::addColumn<bool>("large");
     QTest::addColumn<bool>("location");
-    QTest::addColumn<int>("tickedView"); // -1: none
+    QTest::addColumn<int>("tickedView"); // the style the list shows, large icons at first
     QTest::addColumn<bool>("report");
 
-    QTest::newRow("no values") << Values{} << false << false << -1 << false;
-    QTest::newRow("loc=1") << Values{{"loc", "1"}} << false << true << -1 << false;
-    QTest::newRow("loc=0") << Values{{"loc", "0"}} << false << false << -1 << false;
-    QTest::newRow("ltext=1") << Values{{"ltext", "1"}} << true << false << -1 << false;
-    QTest::newRow("ltext other") << Values{{"ltext", "yes"}} << false << false << -1 << false;
+    QTest::newRow("no values") << Values{} << false << false << 0 << false;
+    QTest::newRow("loc=1") << Values{{"loc", "1"}} << false << true << 0 << false;
+    QTest::newRow("loc=0") << Values{{"loc", "0"}} << false << false << 0 << false;
+    QTest::newRow("ltext=1") << Values{{"ltext", "1"}} << true << false << 0 << false;
+    QTest::newRow("ltext other") << Values{{"ltext", "yes"}} << false << false << 0 << false;
     QTest::newRow("vs=4") << Values{{"vs", "4"}} << false << false << 3 << true;
     QTest::newRow("vs=2") << Values{{"vs", "2"}} << false << false << 1 << false;
-    QTest::newRow("vs other") << Values{{"vs", "9"}} << false << false << -1 << false;
-    QTest::newRow("names in other case") << Values{{"LOC", "1"}, {"LText", "1"}} << true << true << -1 << false;
+    QTest::newRow("vs other") << Values{{"vs", "9"}} << false << false << 0 << false;
+    QTest::newRow("names in other case") << Values{{"LOC", "1"}, {"LText", "1"}} << true << true << 0 << false;
 }
 
 void TestExplorer::startsFromStoredValues()
