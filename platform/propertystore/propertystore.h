@@ -59,7 +59,8 @@ public:
     virtual void removeCustom(const QString &name) = 0;                         // throws when missing
 
     virtual bool isDirty() const = 0;
-    // Writes pending changes to the file (temporary file, fsync, rename); throws PropertyError.
+    // Writes pending changes to the file (temporary file, fsync, rename, folder flushed); throws
+    // PropertyError.
     virtual void commit() = 0;
     // Forgets pending changes, so that release writes nothing.
     virtual void discard() = 0;

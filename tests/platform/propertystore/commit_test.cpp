@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,21 +268,28 @@ bool fillDiskUnder(const QString &path)
     return false;
 }
 
-// Both ways of writing a document tell the user the disk is full, not some later symptom.
-TEST(PropertyStoreCommit, FullDiskIsReportedAsSuch)
+// A write that fails is reported by its own cause, on both ways of writing a document, not by
+// a later symptom: when the disk is full from the start (every write fails), and when it fills
+// up during the write (a limit on the file's size stands for that: the write that reaches it
+// stops short, and the next one fails).
+TEST(PropertyStoreCommit, AFailedWriteIsReportedByItsFirstCause)
 {
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
+    enum Failure { FullDisk, FillsUp };
     const struct {
         const char *what;
+        Failure failure;
         bool withoutPropertyStreams; // they are added: libgsf lays the file out anew
-        qsizetype data;              // bytes of a stream beside the document's own
     } cases[] = {
-        {"patched over its own sectors", false, 0},
-        {"laid out anew by libgsf", true, 0},
-        {"laid out anew by libgsf, larger than its write buffer", true, 3 * 1024 * 1024},
+        {"full disk, patched over its own sectors", FullDisk, false},
+        {"full disk, laid out anew by libgsf", FullDisk, true},
+        {"fills up while patched over its own sectors", FillsUp, false},
+        {"fills up while libgsf lays it out anew", FillsUp, true},
     };
-    const QString expected = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
@@ -290,26 +299,36 @@ TEST(PropertyStoreCommit, FullDiskIsReportedAsSuch)
             tree.erase(QString::fromLatin1(CompoundFile::summaryStreamName()));
             tree.erase(QString::fromLatin1(CompoundFile::documentSummaryStreamName()));
         }
-        if (c.data)
-            tree[QStringLiteral("Data")] = OleNode{false, {}, QByteArray(c.data, 'd')};
+        tree[QStringLiteral("Data")] = OleNode{false, {}, QByteArray(3 * 1024 * 1024, 'd')};
         writeOleTree(path, tree);
         const QByteArray before = fileBytes(path);
-        bool filled = false;
-        CompoundFile::setCommitHook([&](const QString &temporary) { filled = fillDiskUnder(temporary); });
+        bool failing = false;
+        CompoundFile::setCommitHook([&](const QString &temporary) {
+            if (c.failure == FullDisk) {
+                failing = fillDiskUnder(temporary);
+            } else {
+                struct rlimit small = limit;
+                small.rlim_cur = 1024 * 1024; // a third of the document
+                failing = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+            }
+        });
         auto doc = open(path);
         doc->setBuiltIn("Title", "Never written");
         try {
             doc->commit();
-            ADD_FAILURE() << "written to a full disk";
+            ADD_FAILURE() << "written all the same";
         } catch (const PropertyError &e) {
+            const QString expected = QString::fromLocal8Bit(std::strerror(c.failure == FullDisk ? ENOSPC : EFBIG));
             EXPECT_TRUE(e.text().contains(expected)) << e.what();
         }
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         CompoundFile::setCommitHook(nullptr);
-        EXPECT_TRUE(filled);
+        EXPECT_TRUE(failing);
         doc->discard();
         EXPECT_EQ(fileBytes(path), before);
         EXPECT_EQ(folderEntries(dir), QStringList{"full.doc"});
     }
+    std::signal(SIGXFSZ, previousSignal);
 }
 
 TEST(PropertyStoreCommit, VectorKeywordsReadAsOneTextAndAreWrittenAsPlainText)
