@@ -1,7 +1,7 @@
 // The builder's batch update of 2,000 documents with the explorer showing their folder
 // (in the list alone, then also expanded in the tree), against the same pass with the
 // explorer showing another folder. Each save renames a file of the folder, so the shown
-// folder must not cost the pass. Prints the times (from one run: the best of two rounds
+// folder must not cost the pass. Prints the times (from one run: the best of three rounds
 // each, in turns) and the ratios to the other folder (goal: at most 1.2). A run's time
 // includes the explorer taking in the folder's changes after the pass.
 #include "explorer/builder/tkbform.h"
@@ -39,26 +39,32 @@ QStringList copyDocuments(const QString &folder, int count)
     return paths;
 }
 
-// Lets the explorer's model work until it has been quiet for `quiet` ms; returns when its
-// last change came (ms on `clock`).
-qint64 settle(QFileSystemModel *model, const QElapsedTimer &clock, int quiet = 300)
+// Lets the explorer's models work until they have been quiet for `quiet` ms; returns when
+// their last change came (ms on `clock`), or -1 when none came.
+qint64 settle(const QList<QFileSystemModel *> &models, const QElapsedTimer &clock, int quiet = 300)
 {
-    qint64 last = clock.elapsed();
+    qint64 last = -1;
     const auto mark = [&] { last = clock.elapsed(); };
-    QList<QMetaObject::Connection> connections {
-        QObject::connect(model, &QAbstractItemModel::dataChanged, mark),
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, mark),
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, mark),
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, mark),
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, mark),
-    };
-    while (clock.elapsed() - last < quiet) {
+    QList<QMetaObject::Connection> connections;
+    for (QFileSystemModel *model : models)
+        connections << QObject::connect(model, &QAbstractItemModel::dataChanged, mark)
+                    << QObject::connect(model, &QAbstractItemModel::rowsInserted, mark)
+                    << QObject::connect(model, &QAbstractItemModel::rowsRemoved, mark)
+                    << QObject::connect(model, &QAbstractItemModel::layoutChanged, mark)
+                    << QObject::connect(model, &QFileSystemModel::directoryLoaded, mark);
+    const qint64 start = clock.elapsed();
+    while (clock.elapsed() - std::max(last, start) < quiet) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
     for (const auto &c : connections)
         QObject::disconnect(c);
     return last;
+}
+
+QList<QFileSystemModel *> modelsOf(const TexpForm &explorer)
+{
+    return {explorer.list->model(), explorer.shellModel};
 }
 
 void showFolder(TexpForm &explorer, const QString &folder, int rows, bool expandInTree)
@@ -74,7 +80,7 @@ void showFolder(TexpForm &explorer, const QString &folder, int rows, bool expand
     const QModelIndex root = explorer.list->iconView()->rootIndex();
     while (explorer.list->model()->rowCount(root) < rows && wait.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    settle(explorer.list->model(), wait);
+    settle(modelsOf(explorer), wait);
 }
 
 // One Update of the builder over `batch`; seconds until the pass and the explorer are done.
@@ -87,8 +93,9 @@ double update(TexpForm &explorer, const QStringList &batch, const QString &keywo
     clock.start();
     form.Button34Click();
     const qint64 passEnd = clock.elapsed();
-    const qint64 lastChange = settle(explorer.list->model(), clock);
-    return std::max(passEnd, lastChange) / 1000.0;
+    const qint64 lastChange = std::max(passEnd, settle(modelsOf(explorer), clock));
+    std::printf("    (the pass %.2f s, the explorer after it %.2f s)\n", passEnd / 1000.0, (lastChange - passEnd) / 1000.0);
+    return lastChange / 1000.0;
 }
 
 } // namespace
@@ -115,8 +122,8 @@ int main(int argc, char **argv)
     enum Case { Theirs, Tree, Other };
     const char *const names[] = {"their folder", "their folder, expanded in the tree", "another folder"};
     double best[] = {1e9, 1e9, 1e9};
-    for (int round = 0; round < 2; ++round) {
-        const QList<Case> order = round == 0 ? QList<Case> {Theirs, Other, Tree} : QList<Case> {Tree, Other, Theirs};
+    for (int round = 0; round < 3; ++round) {
+        const QList<Case> order = round % 2 == 0 ? QList<Case> {Theirs, Other, Tree} : QList<Case> {Tree, Other, Theirs};
         for (Case c : order) {
             // Only one of the two folders is expanded in the tree at a time.
             if (c == Other)
@@ -133,7 +140,7 @@ int main(int argc, char **argv)
         std::printf("  explorer showing %-36s %.2f s\n", (QByteArray(names[c]) + ':').constData(), best[c]);
     std::printf("  ratio, their folder / another folder: %.2f (goal: at most 1.2)\n", best[Theirs] / best[Other]);
     std::printf("  ratio, expanded in the tree / another folder: %.2f (goal: at most 1.2)\n", best[Tree] / best[Other]);
-    const bool complete = messages.texts().size() == 6 && messages.texts().count(QStringLiteral("Update Complete")) == 6;
+    const bool complete = messages.texts().size() == 9 && messages.texts().count(QStringLiteral("Update Complete")) == 9;
     if (!complete)
         std::printf("  passes did not all complete: %s\n", qPrintable(messages.texts().join(QStringLiteral(" | "))));
     destroyLongLivedWindows();
