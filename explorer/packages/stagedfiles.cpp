@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <chrono>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -43,14 +45,45 @@ int numberOf(const QString &wanted, const QString &path)
     return path.mid(base, path.size() - wanted.size()).toInt();
 }
 
+// Files finished between two syncs of the file system while more are being written.
+constexpr int syncBatch = 500;
+
 } // namespace
 
 StagedFiles::StagedFiles(const QString &folder) : m_folder(folder) {}
 
 StagedFiles::~StagedFiles()
 {
+    if (m_background.valid())
+        m_background.wait();
     for (int i = 0; i < m_entries.size(); ++i)
         discard(i);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+int StagedFiles::folderFd()
+{
+    // Held open from the first sync on, so that a write error in between is reported to it.
+    if (m_folderFd < 0)
+        m_folderFd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return m_folderFd;
+}
+
+void StagedFiles::syncInBackground()
+{
+    if (++m_sinceSync < syncBatch || folderFd() < 0)
+        return;
+    if (m_background.valid()) {
+        if (m_background.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        if (const int err = m_background.get(); err != 0 && m_backgroundError == 0)
+            m_backgroundError = err;
+    }
+    // The files written so far go to disk while the next ones are written.
+    m_sinceSync = 0;
+    const int fd = m_folderFd;
+    m_background = std::async(std::launch::async, [fd] { return ::syncfs(fd) == 0 ? 0 : errno; });
 }
 
 int StagedFiles::create(const QString &wantedPath, QString &error)
@@ -105,6 +138,7 @@ bool StagedFiles::finish(int file, QString &error)
         return false;
     }
     entry.finished = true;
+    syncInBackground();
     return true;
 }
 
@@ -130,19 +164,24 @@ bool StagedFiles::syncFinished(QString &error)
             ++count;
         }
     }
-    if (count == 0)
-        return true;
-    // One file: its own data. Many: the whole file system once, which is far cheaper than
-    // waiting on one sync per file.
-    const QByteArray path = count == 1 ? only->temporary : QFile::encodeName(m_folder);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (count == 1 ? O_NOFOLLOW : O_DIRECTORY));
-    const bool synced = fd >= 0 && (count == 1 ? ::fdatasync(fd) : ::syncfs(fd)) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        error = systemError(QStringLiteral("Cannot write"), path, err);
-    return synced;
+    if (m_background.valid()) {
+        if (const int err = m_background.get(); err != 0 && m_backgroundError == 0)
+            m_backgroundError = err;
+    }
+    int err = m_backgroundError;
+    if (count == 1 && err == 0) {
+        // One file: its own data.
+        const int fd = ::open(only->temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        err = fd >= 0 && ::fdatasync(fd) == 0 ? 0 : errno;
+        if (fd >= 0)
+            ::close(fd);
+    } else if (count > 1 && err == 0) {
+        // Many: the whole file system once, far cheaper than waiting on one sync per file.
+        err = folderFd() >= 0 && ::syncfs(m_folderFd) == 0 ? 0 : errno;
+    }
+    if (err != 0)
+        error = systemError(QStringLiteral("Cannot write"), count == 1 ? only->temporary : QFile::encodeName(m_folder), err);
+    return err == 0;
 }
 
 bool StagedFiles::place(QString &error)
@@ -172,11 +211,8 @@ bool StagedFiles::place(QString &error)
         entry.temporary.clear();
     }
     // The new names last as well.
-    const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (folderFd() >= 0)
+        ::fsync(m_folderFd);
     return placedAll;
 }
 

@@ -3,9 +3,12 @@
 // all are made durable together, and only then is each renamed to its name. A name that is
 // taken (by a file, a folder or a link) is never replaced: the file gets the next free name
 // of MakeUniqueFileName instead. So no file appears under its name before it is whole, and
-// many small files cost one sync rather than one each.
+// many small files cost a few syncs of the file system rather than one each (the earlier
+// ones run on a worker thread while later files are written).
 #include <QList>
 #include <QString>
+
+#include <future>
 
 class StagedFiles {
 public:
@@ -44,8 +47,14 @@ private:
         int fd = -1;
         bool finished = false;
     };
+    int folderFd();
+    void syncInBackground();
     bool syncFinished(QString &error);
 
     QString m_folder;
     QList<Entry> m_entries;
+    int m_folderFd = -1;
+    int m_sinceSync = 0;
+    std::future<int> m_background; // a sync of earlier files: 0 or its errno
+    int m_backgroundError = 0;
 };

@@ -32,6 +32,42 @@ void throwIfReadFailed(const TagScanner &scanner, const QFile &file)
         throw PackageError(QStringLiteral("Read error: ") + file.errorString());
 }
 
+// The own format from after its root: a document, and whether the first one's data is embedded.
+bool detectOwnDocuments(TagScanner &scanner, const QByteArray &rootName, PackageInfo &info)
+{
+    if (!scanner.find({PackageTags::own.encoding}))
+        return false;
+    const QByteArray rootEnd = "</" + rootName + ">";
+    const TagScanner::Hit hit = scanner.find({PackageTags::own.data, PackageTags::own.encodingEnd, rootEnd});
+    info.hasEmbeddedData = hit.tag == 0 && judgeData(scanner);
+    return true;
+}
+
+// The VERS format from after its root: a record holding an encoding, or a file object.
+bool detectVersDocuments(TagScanner &scanner, PackageInfo &info)
+{
+    info.isVers = true;
+    const QByteArray fileObject = "<vers:File>";
+    const QString insideRecord = QStringLiteral("Invalid VERS Record, <vers:File> element found inside <vers:Record> element.");
+    TagScanner::Hit hit = scanner.find({"<vers:Record>", fileObject});
+    if (!hit)
+        return false;
+    if (hit.tag == 1) {
+        info.isVersFileObject = true;
+        return true;
+    }
+    hit = scanner.find({fileObject, PackageTags::vers.encoding, "</vers:Record>"});
+    if (hit.tag == 0)
+        throw PackageError(insideRecord);
+    if (hit.tag == 1) {
+        hit = scanner.find({PackageTags::vers.data, PackageTags::vers.encodingEnd, fileObject});
+        if (hit.tag == 2)
+            throw PackageError(insideRecord);
+        info.hasEmbeddedData = hit.tag == 0 && judgeData(scanner);
+    }
+    return true;
+}
+
 // Logs why a file gives no listing; true when it is a package whose documents can be listed.
 bool reportListable(const QString &fileName, PackageLog &log, PackageInfo &info)
 {
@@ -306,39 +342,13 @@ bool DetectPackage(const QString &fileName, PackageInfo &info)
         return false;
     }
     info.rootName = QString::fromLatin1(root.name);
-    if (root.name == "Crateloom") {
-        if (!scanner.find({PackageTags::own.encoding}))
-            return false;
-        const QByteArray rootEnd = "</" + root.name + ">";
-        const TagScanner::Hit hit = scanner.find({PackageTags::own.data, PackageTags::own.encodingEnd, rootEnd});
-        info.hasEmbeddedData = hit.tag == 0 && judgeData(scanner);
-        throwIfReadFailed(scanner, file);
-        return true;
-    }
-    if (root.name != "vers:VERSEncapsulatedObject")
-        return false;
-    info.isVers = true;
-    const QByteArray fileObject = "<vers:File>";
-    const QByteArray insideRecord = "Invalid VERS Record, <vers:File> element found inside <vers:Record> element.";
-    TagScanner::Hit hit = scanner.find({"<vers:Record>", fileObject});
+    bool result = false;
+    if (root.name == "Crateloom")
+        result = detectOwnDocuments(scanner, root.name, info);
+    else if (root.name == "vers:VERSEncapsulatedObject")
+        result = detectVersDocuments(scanner, info);
     throwIfReadFailed(scanner, file);
-    if (!hit)
-        return false;
-    if (hit.tag == 1) {
-        info.isVersFileObject = true;
-        return true;
-    }
-    hit = scanner.find({fileObject, PackageTags::vers.encoding, "</vers:Record>"});
-    if (hit.tag == 0)
-        throw PackageError(QString::fromLatin1(insideRecord));
-    if (hit.tag == 1) {
-        hit = scanner.find({PackageTags::vers.data, PackageTags::vers.encodingEnd, fileObject});
-        if (hit.tag == 2)
-            throw PackageError(QString::fromLatin1(insideRecord));
-        info.hasEmbeddedData = hit.tag == 0 && judgeData(scanner);
-    }
-    throwIfReadFailed(scanner, file);
-    return true;
+    return result;
 }
 
 bool ListPackageFiles(const QString &fileName, PackageLog &log, QStringList &entries)

@@ -568,6 +568,30 @@ TEST(PackageExtraction, BoundOverTheWholePackage)
     EXPECT_TRUE(run.log.lines.contains("File extract failed for 2 of 3 file(s):"));
 }
 
+TEST(PackageExtraction, PlainDocumentsCountAgainstTheBoundToo)
+{
+    const struct {
+        qint64 budget;
+        bool decoded;
+    } cases[] = {{-1, true}, {6, true}, {5, false}, {0, false}};
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(putBytes(dir.filePath("copy"), "QUJD\r\nREVG\r\n"));
+        RecordingPackageLog log;
+        DecodeTally tally;
+        tally.budget = c.budget;
+        int code = 0;
+        QString message;
+        EXPECT_EQ(DecodePackagedFile(dir.filePath("copy"), dir.filePath("a.doc"), log, false, {}, code, message, &tally),
+                  c.decoded)
+            << c.budget;
+        EXPECT_EQ(QFileInfo::exists(dir.filePath("a.doc")), c.decoded) << c.budget;
+        EXPECT_EQ(filesUnder(dir.path()).size(), c.decoded ? 2 : 1) << c.budget; // nothing half written stays
+        EXPECT_EQ(tally.written, c.decoded ? 6 : 0);
+        EXPECT_EQ(code, c.decoded ? 0 : 900) << c.budget;
+    }
+}
+
 TEST(PackageExtraction, TruncatedPackage)
 {
     QTemporaryDir dir;

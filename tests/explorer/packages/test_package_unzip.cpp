@@ -114,7 +114,8 @@ TEST(UnpackArchive, ManyMembersAllLandWhole)
     QTemporaryDir dir;
     const QString zip = dir.filePath("many.zip");
     QList<ZipMember> members;
-    for (int i = 0; i < 300; ++i)
+    // More than one batch: earlier members are synced while later ones are written.
+    for (int i = 0; i < 520; ++i)
         members << ZipMember{"m" + QByteArray::number(i) + ".txt", QByteArray(i, 'a' + i % 26)};
     ASSERT_TRUE(makeZip(zip, members));
     const QString folder = dir.filePath("out");
@@ -122,7 +123,7 @@ TEST(UnpackArchive, ManyMembersAllLandWhole)
     QString message;
     int code = 0;
     ASSERT_TRUE(UnpackArchive(zip, folder + "/x", QString(), message, code)) << message.toStdString();
-    EXPECT_EQ(entriesOf(folder).size(), 300); // no temporary left beside them
+    EXPECT_EQ(entriesOf(folder).size(), 520); // no temporary left beside them
     for (const ZipMember &m : members)
         EXPECT_EQ(fileBytes(folder + "/" + QString::fromUtf8(m.name)), m.data);
 }
