@@ -71,7 +71,7 @@ public:
 
 private:
     const std::vector<quint32> &m_table;
-    std::vector<bool> m_used;
+    std::vector<quint8> m_used; // bytes, not bits: a walk tests every sector of a file
     const Damage &m_damage;
 };
 

@@ -23,6 +23,11 @@ constexpr BuiltIn kBuiltIns[10] = {
 
 int builtInIndex(const QString &name)
 {
+    // Callers mostly spell the names as listed: the exact compare is the cheap one.
+    for (int i = 0; i < 10; ++i) {
+        if (name == QStringView(kBuiltIns[i].name))
+            return i;
+    }
     for (int i = 0; i < 10; ++i) {
         if (name.compare(QStringView(kBuiltIns[i].name), Qt::CaseInsensitive) == 0)
             return i;
