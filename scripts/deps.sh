@@ -12,6 +12,7 @@ PACKAGES=(
   poppler-utils
   xvfb openbox x11-utils xdotool
   libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-impress-nogui
+  e2fsprogs
 )
 missing=()
 for p in "${PACKAGES[@]}" "$@"; do

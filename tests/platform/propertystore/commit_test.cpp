@@ -11,13 +11,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <fcntl.h>
+#include <linux/loop.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,6 +335,147 @@ TEST(PropertyStoreCommit, AFailedWriteIsReportedByItsFirstCause)
         EXPECT_EQ(folderEntries(dir), QStringList{"full.doc"});
     }
     std::signal(SIGXFSZ, previousSignal);
+}
+
+// A small ext4 file system in an image file, on a loop device, mounted on a fresh folder and
+// gone with the object. A tmpfs will not do: once full, every later write to it fails too, so
+// the last error seen is the right one even where the first was lost.
+class SmallDisk {
+public:
+    explicit SmallDisk(int kilobytes)
+    {
+        QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"));
+        if (mkfs.isEmpty()) // not on the PATH of a user who is not root
+            mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"), {"/usr/sbin", "/sbin"});
+        if (mkfs.isEmpty()) {
+            m_unavailable = "mkfs.ext4 is not installed (e2fsprogs)";
+            return;
+        }
+        const QString image = m_imageDir.filePath(QStringLiteral("disk.img"));
+        QFile file(image);
+        if (!m_imageDir.isValid() || !m_mountDir.isValid() || !file.open(QIODevice::WriteOnly)
+            || !file.resize(qint64(kilobytes) * 1024)) {
+            m_unavailable = "cannot make a disk image: "
+                + (m_imageDir.isValid() ? file.errorString() : m_imageDir.errorString()).toStdString();
+            return;
+        }
+        file.close();
+        if (QProcess::execute(mkfs, {"-q", "-F", image}) != 0) {
+            m_unavailable = "mkfs.ext4 failed";
+            return;
+        }
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        const int backing = ::open(QFile::encodeName(image).constData(), O_RDWR | O_CLOEXEC);
+        int err = control < 0 || backing < 0 ? errno : EBUSY;
+        // Another process may take the free device first: then ask again.
+        for (int attempt = 0; control >= 0 && backing >= 0 && err == EBUSY && attempt < 10; ++attempt) {
+            const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+            const QByteArray device = "/dev/loop" + QByteArray::number(number);
+            const int loop = number < 0 ? -1 : ::open(device.constData(), O_RDWR | O_CLOEXEC);
+            if (loop < 0) {
+                err = errno;
+                break;
+            }
+            err = ::ioctl(loop, LOOP_SET_FD, backing) == 0 ? 0 : errno;
+            if (err == 0) {
+                // Autoclear: the device lets the image go once unmounted, or now if the mount fails.
+                struct loop_info64 info {};
+                info.lo_flags = LO_FLAGS_AUTOCLEAR;
+                if (::ioctl(loop, LOOP_SET_STATUS64, &info) != 0
+                    || ::mount(device.constData(), QFile::encodeName(m_mountDir.path()).constData(), "ext4",
+                               MS_NOSUID | MS_NODEV, nullptr)
+                           != 0)
+                    err = errno;
+                if (err != 0)
+                    ::ioctl(loop, LOOP_CLR_FD, 0);
+            }
+            ::close(loop);
+        }
+        if (control >= 0)
+            ::close(control);
+        if (backing >= 0)
+            ::close(backing);
+        m_mounted = err == 0;
+        if (!m_mounted)
+            m_unavailable = std::string("cannot mount a disk image here (needs root, or CAP_SYS_ADMIN and loop devices): ")
+                + std::strerror(err);
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mountDir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    // Why there is no disk; empty when there is one.
+    const std::string &unavailable() const { return m_unavailable; }
+    QString path() const { return m_mountDir.path(); }
+
+private:
+    // Next to the build, not in a temporary folder that may itself be in memory.
+    QTemporaryDir m_imageDir{qEnvironmentVariable("BRCT_BIN_DIR", QDir::tempPath()) + QStringLiteral("/disk-XXXXXX")};
+    QTemporaryDir m_mountDir;
+    bool m_mounted = false;
+    std::string m_unavailable;
+};
+
+// Fills the file system that holds `folder` with a file there, then frees `room` bytes of it.
+bool fillLeaving(const QString &folder, qint64 room)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(64 * 1024, 'f');
+    while (::write(filler.handle(), block.constData(), size_t(block.size())) > 0) {
+    }
+    if (errno != ENOSPC)
+        return false;
+    return ::ftruncate(filler.handle(), std::max<off_t>(0, off_t(filler.size() - room))) == 0;
+}
+
+// A full disk as a real file system reports it: a write of the temporary file fails where the
+// space runs out, while a later small one may still find room. The commit names the first
+// failure's cause, on both ways of writing a document, leaves the document as it was and takes
+// its temporary file away.
+TEST(PropertyStoreCommit, AFullFileSystemIsReportedAsSuch)
+{
+    const struct {
+        const char *what;
+        bool withoutDocumentSummary; // added with the custom property: libgsf lays the file out anew
+    } cases[] = {
+        {"patched over its own sectors", false},
+        {"laid out anew by libgsf", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(4096);
+        if (!disk.unavailable().empty())
+            GTEST_SKIP() << disk.unavailable();
+        const QString folder = disk.path() + QStringLiteral("/docs");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/full.ppt");
+        if (c.withoutDocumentSummary) {
+            auto tree = readOleTree(fixture("sample.ppt"));
+            ASSERT_EQ(tree.erase(QString::fromLatin1(CompoundFile::documentSummaryStreamName())), 1u);
+            writeOleTree(path, tree);
+        } else {
+            copyFixture("sample.ppt", path);
+        }
+        const QByteArray before = fileBytes(path);
+        ASSERT_TRUE(fillLeaving(disk.path(), before.size() / 2)); // the new file fits in part
+        auto doc = open(path);
+        doc->addCustom("Reviewer", "Kim");
+        try {
+            doc->commit();
+            ADD_FAILURE() << "written all the same";
+        } catch (const PropertyError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << e.what();
+        }
+        doc->discard();
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"full.ppt"});
+    }
 }
 
 TEST(PropertyStoreCommit, VectorKeywordsReadAsOneTextAndAreWrittenAsPlainText)
