@@ -752,11 +752,8 @@ void TmetaIdxForm::ListBuildComplete(quint64 run)
 
     if (!lastRead.unopened.isEmpty()) {
         QString text = QStringLiteral("These documents could not be opened and are not in the index:");
-        constexpr int MaxListed = 20;
-        for (int i = 0; i < lastRead.unopened.size() && i < MaxListed; ++i)
-            text += CrLf + lastRead.unopened.at(i);
-        if (lastRead.unopened.size() > MaxListed)
-            text += CrLf + QStringLiteral("... and %1 more").arg(lastRead.unopened.size() - MaxListed);
+        for (const QString &line : cutList(lastRead.unopened))
+            text += CrLf + line;
         appMessages().warning(text);
     }
 }

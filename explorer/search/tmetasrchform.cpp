@@ -547,14 +547,11 @@ void TmetaSrchForm::showResults(const MatchReport &report)
     // A name that is not valid UTF-8 cannot be opened by its path: say what was left out.
     const QStringList undecodable = m_search->undecodable();
     if (!undecodable.isEmpty()) {
-        constexpr int MaxListed = 20;
         QString text = QStringLiteral("These %1 file or folder name(s) are not valid UTF-8 and could not be searched "
                                       "(the bytes that are not are shown as \\xNN):")
                            .arg(undecodable.size());
-        for (int i = 0; i < undecodable.size() && i < MaxListed; ++i)
-            text += QStringLiteral("\r\n") + undecodable.at(i);
-        if (undecodable.size() > MaxListed)
-            text += QStringLiteral("\r\n... and %1 more").arg(undecodable.size() - MaxListed);
+        for (const QString &line : cutList(undecodable))
+            text += QStringLiteral("\r\n") + line;
         appMessages().warning(text);
     }
 }
