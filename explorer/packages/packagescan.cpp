@@ -74,9 +74,13 @@ Scan scanDocument(TagScanner &scanner, const PackageTags &tags, PackageLog *log,
     const TagScanner::Hit data = scanner.find({tags.data, tags.encodingEnd, tags.encoding}, &head, headLimit);
     if (data.overflow)
         throw PackageError(invalidIdentifier);
-    if (!data)
-        return Scan::End; // an encoding cut short by the end of the file holds no document
     const QString identifier = identifierText(head, tags);
+    if (!data) {
+        // An encoding cut short by the end of the file holds no document; one that names its document is said.
+        if (!identifier.isEmpty())
+            note(log, QStringLiteral("The package ends before the document data"), identifier);
+        return Scan::End;
+    }
     if (identifier.isEmpty())
         throw PackageError(invalidIdentifier);
     if (data.tag != 0) {

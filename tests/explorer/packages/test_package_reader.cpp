@@ -617,6 +617,14 @@ TEST(PackageExtraction, TruncatedPackage)
     ASSERT_TRUE(ListPackageFiles(cut, log, cutEntries));
     EXPECT_EQ(cutEntries, entries.mid(0, 1));
     EXPECT_TRUE(joined(log.lines).contains("The package ends inside the document data, skipped: C:\\reports\\2024\\sample.xls"));
+    // Cut after the second document's name, before its data: that document is named too.
+    const QString beforeData = writePackage(dir, whole.left(second - 2), "before.xml");
+    log.clear();
+    cutEntries.clear();
+    ASSERT_TRUE(ListPackageFiles(beforeData, log, cutEntries));
+    EXPECT_EQ(cutEntries, entries.mid(0, 1));
+    EXPECT_TRUE(log.lines.contains("The package ends before the document data, skipped: C:\\reports\\2024\\sample.xls"))
+        << joined(log.lines).toStdString();
 
     // The full listing against the cut file: the cut document and the one past the end fail.
     const QString folder = dir.filePath("out");
