@@ -47,6 +47,9 @@ constexpr int BadSetting = 1005;
 constexpr int TooLarge = 1006;
 constexpr int Stopped = 1007;
 
+// A product's folder holds a few files: a listing past this is not one to read.
+constexpr qint64 MaxListingSize = 4 * 1024 * 1024;
+
 // How long a QUIT that libcurl left to us may take to be answered.
 constexpr int QuitReplyMilliseconds = 1000;
 
@@ -73,9 +76,22 @@ size_t toFile(char *data, size_t size, size_t count, void *user)
     return size * count;
 }
 
+// A folder listing held in memory, cut off past its bound.
+struct BufferSink {
+    QByteArray bytes;
+    qint64 limit = 0;
+    bool overflow = false;
+};
+
 size_t toBuffer(char *data, size_t size, size_t count, void *user)
 {
-    static_cast<QByteArray *>(user)->append(data, static_cast<qsizetype>(size * count));
+    auto *sink = static_cast<BufferSink *>(user);
+    const qint64 n = static_cast<qint64>(size * count);
+    if (sink->bytes.size() + n > sink->limit) {
+        sink->overflow = true;
+        return 0;
+    }
+    sink->bytes.append(data, static_cast<qsizetype>(n));
     return size * count;
 }
 
@@ -403,7 +419,8 @@ void FtpClient::listDirectoryLong()
         fail(NotLoggedOn, QStringLiteral("Not logged on."));
     CURL *c = d->curl.get();
     d->errorText[0] = 0;
-    QByteArray listing;
+    BufferSink listing;
+    listing.limit = MaxListingSize;
     // The whole folder is listed and filtered here, so a name never becomes part of a command.
     curl_easy_setopt(c, CURLOPT_URL, urlFor(RemotePath, QString()).constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
@@ -415,10 +432,12 @@ void FtpClient::listDirectoryLong()
 
     CURLcode rc = CURLE_OK;
     run("ftp list", [&] { rc = curl_easy_perform(c); });
+    if (listing.overflow)
+        fail(TooLarge, QStringLiteral("The listing of the folder of %1 is larger than %2 bytes.").arg(RemoteFile).arg(MaxListingSize));
     if (rc != CURLE_OK)
         failTransfer(rc, d->errorText);
     int matches = 0;
-    for (const QByteArray &raw : listing.split('\n')) {
+    for (const QByteArray &raw : listing.bytes.split('\n')) {
         Entry e;
         if (!parseListLine(QString::fromUtf8(raw).remove(QLatin1Char('\r')), e) || e.name != RemoteFile)
             continue;

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const QString IndexHtmlBuilder::CategoryListMarker = QStringLiteral("<!--TFBT CATEGORYLIST-->");
 const QString IndexHtmlBuilder::IndexDetailMarker = QStringLiteral("<!--TFBT INDEXDETAIL-->");
@@ -346,6 +348,46 @@ IndexHtmlReport IndexHtmlBuilder::build(const IndexHtmlInput &input)
     return report;
 }
 
+namespace {
+
+// The sub folder, opened level by level from the start folder without following a link.
+class HeldFolder {
+public:
+    HeldFolder(const QString &root, const QStringList &levels)
+    {
+        m_fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (const QString &name : levels) {
+            if (m_fd < 0)
+                return;
+            const int next = ::openat(m_fd, QFile::encodeName(name).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            ::close(m_fd);
+            m_fd = next;
+        }
+    }
+    ~HeldFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    HeldFolder(const HeldFolder &) = delete;
+    HeldFolder &operator=(const HeldFolder &) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+    // A path to `name` in the held folder itself, whatever now bears the folder's name;
+    // `plain` where the system offers no such path.
+    QString pathOf(const QString &name, const QString &plain) const
+    {
+        const QString held = QStringLiteral("/proc/self/fd/%1").arg(m_fd);
+        return ::access(QFile::encodeName(held).constData(), F_OK) == 0 ? held + QLatin1Char('/') + name : plain;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
 QString IndexHtmlBuilder::subFolderProblem(bool create) const
 {
     // Each level is a real folder below the start folder: a link there (planted in a shared
@@ -386,7 +428,12 @@ void IndexHtmlBuilder::finishCategoryPage(QStringList &sections, const QString &
         const QString problem = subFolderProblem(false);
         if (!problem.isEmpty())
             throw FileError(problem);
-        m_write(file, encodeText(normaliseLineEnds(page)));
+        // Written into the folder just looked at, held open: a link swapped in by its name
+        // after the look is never gone through.
+        const HeldFolder held(m_root, m_subLevels);
+        if (!held.ok())
+            throw FileError(file);
+        m_write(held.pathOf(pageName, file), encodeText(normaliseLineEnds(page)));
         report.pages << file;
     } catch (const FileError &) {
         m_messages.error(QStringLiteral("Could Not Create File: ") + CrLf + file);

@@ -109,10 +109,40 @@ void PackageExtraction::refuse(const QString &identifier, const QStringList &lin
     m_counts.failures << identifier + QStringLiteral(": ") + why;
 }
 
+// The deepest folder on the way to `folder` that exists (or is a link), not above the extraction folder.
+QString PackageExtraction::nearestExisting(const QString &folder) const
+{
+    const QString root = QDir::cleanPath(m_folder);
+    QString level = QDir::cleanPath(folder);
+    for (;;) {
+        const QFileInfo info(level);
+        if (info.exists() || info.isSymLink() || level.size() <= root.size())
+            return level;
+        level = info.absolutePath();
+    }
+}
+
+void PackageExtraction::refuseLink(const Entry &entry)
+{
+    refuse(entry.identifier,
+           {extractError,
+            QStringLiteral("Unsafe file name refused: ") + entry.identifier +
+                QStringLiteral(" (a link leads outside the extraction folder)"),
+            QStringLiteral("File will be skipped.")},
+           QStringLiteral("unsafe file name, a link leads outside the extraction folder"));
+}
+
 bool PackageExtraction::makeFolder(const Entry &entry, const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
     if (m_useFolderNames && !QFileInfo(folder).isDir()) {
+        // mkpath follows links: what it would build on must lie inside already.
+        const QString base = nearestExisting(folder);
+        if (QDir::cleanPath(base) != QDir::cleanPath(m_folder) &&
+            !PackageTarget::staysInside(base + QStringLiteral("/x"), m_folder)) {
+            refuseLink(entry);
+            return false;
+        }
         m_log.add(QStringLiteral("Creating directory : ") + folder);
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
             refuse(entry.identifier,
@@ -125,12 +155,7 @@ bool PackageExtraction::makeFolder(const Entry &entry, const QString &target)
         }
     }
     if (QFileInfo(folder).isDir() && !PackageTarget::staysInside(target, m_folder)) {
-        refuse(entry.identifier,
-               {extractError,
-                QStringLiteral("Unsafe file name refused: ") + entry.identifier +
-                    QStringLiteral(" (a link leads outside the extraction folder)"),
-                QStringLiteral("File will be skipped.")},
-               QStringLiteral("unsafe file name, a link leads outside the extraction folder"));
+        refuseLink(entry);
         return false;
     }
     return true;

@@ -33,6 +33,8 @@ private:
     void listDocuments(const PackageTags &tags);
     bool extractAll(const QStringList &entries, const PackageTags &tags);
     bool extractEntry(const QString &text, int number, int total, const PackageTags &tags);
+    QString nearestExisting(const QString &folder) const;
+    void refuseLink(const Entry &entry);
     bool makeFolder(const Entry &entry, const QString &target);
     bool locate(const Entry &entry, const PackageTags &tags);
     bool copyData(const Entry &entry, const PackageTags &tags, QFileDevice &copy);

@@ -74,9 +74,13 @@ Scan scanDocument(TagScanner &scanner, const PackageTags &tags, PackageLog *log,
     const TagScanner::Hit data = scanner.find({tags.data, tags.encodingEnd, tags.encoding}, &head, headLimit);
     if (data.overflow)
         throw PackageError(invalidIdentifier);
-    if (!data)
-        return Scan::End; // an encoding cut short by the end of the file holds no document
     const QString identifier = identifierText(head, tags);
+    if (!data) {
+        // An encoding cut short by the end of the file holds no document; one that names its document is said.
+        if (!identifier.isEmpty())
+            note(log, QStringLiteral("The package ends before the document data"), identifier);
+        return Scan::End;
+    }
     if (identifier.isEmpty())
         throw PackageError(invalidIdentifier);
     if (data.tag != 0) {
@@ -87,9 +91,15 @@ Scan scanDocument(TagScanner &scanner, const PackageTags &tags, PackageLog *log,
         note(log, QStringLiteral("Not embedded (refers to a file outside the package)"), identifier);
         return Scan::Next;
     }
-    if (!scanner.find({tags.dataEnd})) {
+    // Base64 holds no "<": a document starting before the closing tag means the data was never closed.
+    const TagScanner::Hit dataEnd = scanner.find({tags.dataEnd, tags.encoding});
+    if (!dataEnd) {
         note(log, QStringLiteral("The package ends inside the document data"), identifier);
         return Scan::End;
+    }
+    if (dataEnd.tag != 0) {
+        note(log, QStringLiteral("The document data has no closing tag"), identifier);
+        return Scan::AtEncoding;
     }
     // An entry is split at its bars: a bar inside the identifier would make another offset its own.
     if (identifier.contains(QLatin1Char('|'))) {

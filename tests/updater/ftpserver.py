@@ -8,14 +8,15 @@ Usage: ftpserver.py ROOT USER PASSWORD LOG [OPTION=VALUE ...]
   vanish=NAME  the file NAME is deleted when it is asked for, as if removed after a listing;
   stall=NAME   a request for NAME is answered and then left without data;
   grow=NAME    NAME grows by 8 MiB when its size or data is first asked for (after a listing);
-  nosize=1     SIZE is not answered.
+  nosize=1     SIZE is not answered;
+  biglist=MIB  a folder listing starts with MIB MiB of lines for other files.
 """
 import itertools
 import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import BufferedIteratorProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 root, user, password, log = sys.argv[1:5]
@@ -58,6 +59,22 @@ class Handler(FTPHandler):
             return None
         grow(path)
         return super().ftp_SIZE(path)
+
+    def ftp_LIST(self, path):
+        if not options.get("biglist") or not self.fs.isdir(path):
+            return super().ftp_LIST(path)
+        real = list(self.fs.format_list(path, sorted(self.fs.listdir(path))))
+        line = b"-rw-r--r--   1 owner    group          9 Jan 01 00:00 other.txt\r\n"
+        chunk = line * ((64 << 10) // len(line))
+
+        def lines():
+            for _ in range(int(options["biglist"]) * (1 << 20) // len(chunk)):
+                yield chunk
+            for entry in real:
+                yield entry if isinstance(entry, bytes) else entry.encode()
+
+        self.push_dtp_data(BufferedIteratorProducer(lines()), isproducer=True, cmd="LIST")
+        return path
 
     def ftp_RETR(self, file):
         grow(file)

@@ -13,7 +13,7 @@ public:
     ~LoopbackFtp() { stop(); }
 
     // Serves `root` to `user`/`password`; `options` ("vanish=NAME", "stall=NAME", "grow=NAME",
-    // "nosize=1") make it misbehave as ftpserver.py says.
+    // "nosize=1", "biglist=MIB") make it misbehave as ftpserver.py says.
     bool start(const QString &root, const QString &user, const QString &password, const QString &logPath,
                const QStringList &options = {})
     {

@@ -85,6 +85,7 @@ private slots:
     void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
     void getUpdateSkipsAPackageNameOfBlanks();
+    void getUpdateCutsAListingPastItsBound();
     void getUpdateLeavesNoFileWhenThePackageVanishes();
     void getUpdateGivesUpOnATransferThatStalls();
     void getUpdateCutsATransferPastItsBound_data();
@@ -702,6 +703,25 @@ void TestTForm1::getUpdateSkipsAPackageNameOfBlanks()
                                                   "Please run Check first."),
                                    QStringLiteral("Select \"Install\" to install the update.")}));
     QCOMPARE(fileBytes(prog(QStringLiteral("updrift/beta.msi"))), QByteArray("beta"));
+}
+
+void TestTForm1::getUpdateCutsAListingPastItsBound()
+{
+    // A server that lists without end is cut off, not read into memory until it stops.
+    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
+    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
+    QVERIFY(startServer({QStringLiteral("biglist=16")}));
+    TForm1 &w = window();
+    checkRow(0);
+    w.BtnExecute->setEnabled(true);
+    w.BtnExecute->trigger();
+    QCOMPARE(texts().size(), 2);
+    QVERIFY2(texts()[0].startsWith(QStringLiteral("An error has occurred. ")), qPrintable(texts()[0]));
+    QCOMPARE(texts()[1], QStringLiteral("Unable to locate update on server"));
+    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QTRY_VERIFY(m_ftp->allClosed());
+    for (const QStringList &s : m_ftp->sessions())
+        QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
 }
 
 void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()

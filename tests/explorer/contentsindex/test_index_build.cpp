@@ -5,6 +5,7 @@
 #include "explorer/contentsindex/indexreadpass.h"
 #include "explorer/shared/progresssink.h"
 #include "platform/messages.h"
+#include "platform/textfile.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -67,7 +68,8 @@ protected:
 
     // Reads the tree and builds the pages; returns the index page's path.
     IndexHtmlReport buildPages(const IndexOutputSettings &output, bool useDrivePath,
-                               const std::function<void(QList<IndexTreeNode> &)> &uncheck = {})
+                               const std::function<void(QList<IndexTreeNode> &)> &uncheck = {},
+                               const IndexHtmlBuilder::PageWriter &writer = {})
     {
         index.clear();
         const IndexEntrySettings settings = entrySettings(root, useDrivePath, output);
@@ -84,7 +86,7 @@ protected:
             uncheck(input.nodes);
         input.index = &index;
         input.readLinks = settings.link;
-        return IndexHtmlBuilder(messages).build(input);
+        return IndexHtmlBuilder(messages, writer).build(input);
     }
 
     QTemporaryDir dir;
@@ -401,6 +403,29 @@ TEST_F(IndexBuild, LinksPlantedInTheOutputFolderAreReplacedNeverFollowed)
             EXPECT_FALSE(QFileInfo(index).isFile()) << c.what;
         }
     }
+}
+
+TEST_F(IndexBuild, SubFolderSwappedForALinkAfterItsCheckLeadsNowhere)
+{
+    QTemporaryDir elsewhere;
+    const QString sub = root + s("meta_ndx");
+    bool swapped = false;
+    QString firstPage;
+    // Another process swaps the checked sub folder for a link just before the first category page is written.
+    const auto swapThenWrite = [&](const QString &path, const QByteArray &bytes) {
+        if (!swapped && QFileInfo(path).fileName().startsWith(s("tfb_idxp_"))) {
+            firstPage = QFileInfo(path).fileName();
+            swapped = QDir().rename(sub, sub + s(".moved")) && QFile::link(elsewhere.path(), sub);
+        }
+        replaceFileAtomic(path, bytes);
+    };
+    IndexOutputSettings output;
+    output.multiPage = true;
+    buildPages(output, false, {}, swapThenWrite);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // That page went into the folder that was checked, wherever it is now.
+    EXPECT_TRUE(fileBytes(sub + s(".moved/") + firstPage).contains("Tallyfold"));
 }
 
 TEST_F(IndexBuild, ChangedStartFolderAndNoFilesAreRefused)

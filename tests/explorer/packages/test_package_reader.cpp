@@ -246,13 +246,18 @@ TEST(PackageListing, DocumentWithoutDataDoesNotTakeTheNextOnesData)
 {
     const QByteArray noData = "<DocumentEncoding><EncodingMetadata><FileIdentifier>C:\\empty.doc</FileIdentifier>"
                               "</EncodingMetadata>";
+    const QString skipped = QStringLiteral("No document data, skipped: C:\\empty.doc");
     const struct {
         const char *name;
         QByteArray inserted; // before the second document
+        QString logged;
     } cases[] = {
-        {"closed", noData + "</DocumentEncoding>\r\n"},
+        {"closed", noData + "</DocumentEncoding>\r\n", skipped},
         // Neither data nor closing tag: the next document's start ends the search.
-        {"open", noData + "\r\n"},
+        {"open", noData + "\r\n", skipped},
+        // Data never closed: the next document's start ends it too, and that document stays.
+        {"data open", noData + "<DocumentData>QUJD\r\n",
+         QStringLiteral("The document data has no closing tag, skipped: C:\\empty.doc")},
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
@@ -265,7 +270,7 @@ TEST(PackageListing, DocumentWithoutDataDoesNotTakeTheNextOnesData)
         ASSERT_EQ(entries.size(), 2) << c.name << joined(entries).toStdString();
         EXPECT_TRUE(entries[1].startsWith("C:\\real.doc|")) << c.name;
         EXPECT_EQ(xml.mid(entries[1].section('|', 1, 1).toLongLong(), 22), "<DocumentData>cmVhbA==") << c.name;
-        EXPECT_TRUE(joined(log.lines).contains("No document data, skipped: C:\\empty.doc")) << c.name;
+        EXPECT_TRUE(log.lines.contains(c.logged)) << c.name << joined(log.lines).toStdString();
 
         ASSERT_TRUE(QDir().mkpath(dir.filePath("out")));
         const ExtractRun run = listAndExtract(path, dir.filePath("out"), false);
@@ -446,10 +451,14 @@ TEST(PackageExtraction, LinkInTheFolderDoesNotLeadOut)
     ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
     ASSERT_TRUE(QFile::link(elsewhere, folder + "/reports"));
     ASSERT_TRUE(QFile::link(elsewhere + "/victim.doc", folder + "/victim.doc"));
-    const QString package = writePackage(root, ownPackage({{"C:\\reports\\q1.doc", "QUJD"}, {"C:\\victim.doc", "QUJD"}}));
+    // A folder still to be made below the link is not made through it either.
+    const QString package = writePackage(root, ownPackage({{"C:\\reports\\q1.doc", "QUJD"},
+                                                           {"C:\\reports\\new\\deeper\\q2.doc", "QUJD"},
+                                                           {"C:\\victim.doc", "QUJD"}}));
     const ExtractRun run = listAndExtract(package, folder, true);
     EXPECT_EQ(filesUnder(elsewhere), QStringList());
-    EXPECT_EQ(run.counters.failed, 1); // the linked folder; the link in the file's place stays and is passed by
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(run.counters.failed, 2); // the linked folder; the link in the file's place stays and is passed by
     EXPECT_TRUE(QFileInfo(folder + "/victim.doc").isSymLink());
     EXPECT_EQ(fileBytes(folder + "/victim1.doc"), "ABC");
 }
@@ -608,6 +617,14 @@ TEST(PackageExtraction, TruncatedPackage)
     ASSERT_TRUE(ListPackageFiles(cut, log, cutEntries));
     EXPECT_EQ(cutEntries, entries.mid(0, 1));
     EXPECT_TRUE(joined(log.lines).contains("The package ends inside the document data, skipped: C:\\reports\\2024\\sample.xls"));
+    // Cut after the second document's name, before its data: that document is named too.
+    const QString beforeData = writePackage(dir, whole.left(second - 2), "before.xml");
+    log.clear();
+    cutEntries.clear();
+    ASSERT_TRUE(ListPackageFiles(beforeData, log, cutEntries));
+    EXPECT_EQ(cutEntries, entries.mid(0, 1));
+    EXPECT_TRUE(log.lines.contains("The package ends before the document data, skipped: C:\\reports\\2024\\sample.xls"))
+        << joined(log.lines).toStdString();
 
     // The full listing against the cut file: the cut document and the one past the end fail.
     const QString folder = dir.filePath("out");
