@@ -1,6 +1,7 @@
 #include "explorer/packages/packageextraction.h"
 
 #include "explorer/packages/packagelog.h"
+#include "explorer/packages/packagescan.h"
 #include "explorer/packages/packagetarget.h"
 #include "explorer/packages/tagscanner.h"
 #include "explorer/packages/unpackarchive.h"
@@ -106,7 +107,7 @@ void PackageExtraction::refuse(const QString &identifier, const QStringList &lin
     for (const QString &line : lines)
         m_log.add(line);
     ++m_counts.failed;
-    m_counts.failures << identifier + QStringLiteral(": ") + why;
+    m_counts.failures << escapedForLog(identifier) + QStringLiteral(": ") + why;
 }
 
 // The deepest folder on the way to `folder` that exists (or is a link), not above the extraction folder.
@@ -126,7 +127,7 @@ void PackageExtraction::refuseLink(const Entry &entry)
 {
     refuse(entry.identifier,
            {extractError,
-            QStringLiteral("Unsafe file name refused: ") + entry.identifier +
+            QStringLiteral("Unsafe file name refused: ") + escapedForLog(entry.identifier) +
                 QStringLiteral(" (a link leads outside the extraction folder)"),
             QStringLiteral("File will be skipped.")},
            QStringLiteral("unsafe file name, a link leads outside the extraction folder"));
@@ -247,12 +248,12 @@ bool PackageExtraction::extractEntry(const QString &text, int number, int total,
                QStringLiteral("invalid offset"));
         return false;
     }
-    m_log.add(QStringLiteral("Processing file ") + entry.identifier);
+    m_log.add(QStringLiteral("Processing file ") + escapedForLog(entry.identifier));
     const PackageTarget target = PackageTarget::resolve(m_folder, entry.identifier, m_useFolderNames);
     if (!target.ok()) {
         refuse(entry.identifier,
                {extractError,
-                QStringLiteral("Unsafe file name refused: ") + entry.identifier + QStringLiteral(" (") + target.reason +
+                QStringLiteral("Unsafe file name refused: ") + escapedForLog(entry.identifier) + QStringLiteral(" (") + target.reason +
                     QStringLiteral(")"),
                 QStringLiteral("File will be skipped.")},
                QStringLiteral("unsafe file name, ") + target.reason);

@@ -4,6 +4,7 @@
 
 #include "explorer/packages/base64decoder.h"
 #include "explorer/packages/packagelog.h"
+#include "explorer/packages/packagescan.h"
 #include "explorer/packages/xmlpack.h"
 
 #include <QDir>
@@ -418,6 +419,8 @@ TEST(PackageExtraction, HostileIdentifiersStayInsideTheFolder)
         {"\\\\?\\C:\\x\\a.doc", false, {}},
         {"\\\\?\\C:\\x\\a.doc", true, {}},
         {"//server/share/x.doc", true, {}},
+        // Control characters of a refused name reach the log escaped, never raw.
+        {"C:\\..\\\x1b[2Jx.doc", true, {}},
     };
     for (const auto &c : cases) {
         QTemporaryDir root;
@@ -435,7 +438,9 @@ TEST(PackageExtraction, HostileIdentifiersStayInsideTheFolder)
         EXPECT_EQ(filesUnder(root.path()), everything) << c.identifier.constData();
         if (c.lands.isEmpty()) {
             EXPECT_EQ(run.counters.failed, 1);
-            EXPECT_TRUE(joined(run.log.lines).contains("Unsafe file name refused: " + QString::fromLatin1(c.identifier)))
+            const QString shown = escapedForLog(QString::fromLatin1(c.identifier));
+            EXPECT_FALSE(joined(run.log.lines).contains(QChar(0x1b)));
+            EXPECT_TRUE(joined(run.log.lines).contains("Unsafe file name refused: " + shown))
                 << joined(run.log.lines).toStdString();
         } else {
             EXPECT_EQ(fileBytes(folder + "/" + c.lands), "payload");
