@@ -103,11 +103,11 @@ struct OleContainer::Parse {
     quint64 entryCount = 0;
 
     const char *sector(quint32 s) { return file.sector(s); }
-    // The sectors of `list` before the first one outside the file's whole sectors, read together.
-    void fetchWhole(const std::vector<quint32> &list)
+    // The sectors of `list` before the first one outside the file's whole sectors.
+    std::vector<quint32> wholePart(const std::vector<quint32> &list) const
     {
         const auto end = std::find_if(list.begin(), list.end(), [this](quint32 s) { return s >= wholeSectors; });
-        file.fetch(std::vector<quint32>(list.begin(), end));
+        return std::vector<quint32>(list.begin(), end);
     }
 };
 
@@ -186,7 +186,7 @@ void OleContainer::readFat(Parse &parse)
             m_fatSectors.push_back(u32(d + 4 * i));
         difat = u32(d + 4 * (perSector - 1));
     }
-    parse.fetchWhole(m_fatSectors);
+    parse.file.fetch(parse.wholePart(m_fatSectors));
     m_fat.resize(size_t(fatCount) * perSector);
     for (quint32 i = 0; i < fatCount; ++i) {
         if (m_fatSectors[i] >= parse.wholeSectors)
@@ -220,10 +220,8 @@ void OleContainer::readMiniFat(Parse &parse)
     if (parse.miniFatCount > 0 && parse.firstMiniFat != EndOfChain)
         m_miniFatSectors = parse.sectors->walk(parse.firstMiniFat, 1, "mini FAT chain");
     // Read with the directory: both are needed, and they often lie side by side.
-    std::vector<quint32> wanted = m_dirSectors;
-    const auto end = std::find_if(m_miniFatSectors.begin(), m_miniFatSectors.end(),
-                                  [&](quint32 s) { return s >= parse.wholeSectors; });
-    wanted.insert(wanted.end(), m_miniFatSectors.begin(), end);
+    std::vector<quint32> wanted = parse.wholePart(m_miniFatSectors);
+    wanted.insert(wanted.end(), m_dirSectors.begin(), m_dirSectors.end());
     parse.file.fetch(std::move(wanted));
     const quint32 perSector = parse.perSector;
     m_miniFat.resize(m_miniFatSectors.size() * perSector);
