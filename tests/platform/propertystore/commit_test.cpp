@@ -53,6 +53,23 @@ QStringList folderEntries(const QTemporaryDir &dir)
     return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// Commits a first title, runs `between`, makes the `second` change and commits it: a commit
+// that must be refused when `refused`, its change then discarded.
+void commitTwice(PropertyDocument &doc, const std::function<void()> &between, const std::function<void()> &second,
+                 bool refused)
+{
+    doc.setBuiltIn("Title", "First");
+    doc.commit();
+    between();
+    second();
+    if (refused) {
+        EXPECT_THROW(doc.commit(), PropertyError);
+        doc.discard();
+    } else {
+        doc.commit();
+    }
+}
+
 // As a copy tool does: new bytes of the same size, then the old access and modification
 // times put back. Only the change time, which no program can set, tells.
 void rewriteInPlaceKeepingTimes(const QString &path)
@@ -145,20 +162,16 @@ TEST(PropertyStoreCommit, OneDocumentCommittedTwice)
         QTemporaryDir dir;
         const QString path = copyFixture("sample.ppt", dir.filePath("twice.ppt"));
         auto doc = open(path);
-        doc->setBuiltIn("Title", "First");
-        doc->commit();
-        if (c.changedBetween) {
-            auto other = open(path);
-            other->setBuiltIn("Subject", "Theirs");
-            other->commit();
-        }
-        doc->addCustom("Second", "2");
-        if (c.changedBetween) {
-            EXPECT_THROW(doc->commit(), PropertyError);
-            doc->discard();
-        } else {
-            doc->commit();
-        }
+        commitTwice(
+            *doc,
+            [&] {
+                if (c.changedBetween) {
+                    auto other = open(path);
+                    other->setBuiltIn("Subject", "Theirs");
+                    other->commit();
+                }
+            },
+            [&] { doc->addCustom("Second", "2"); }, c.changedBetween);
         doc.reset();
         const auto back = open(path);
         EXPECT_EQ(back->builtIn("Title"), "First");
@@ -181,17 +194,13 @@ TEST(PropertyStoreCommit, ParsesOnlyItsOwnBytesAfterACommit)
         QTemporaryDir dir;
         const QString path = copyFixture("sample.doc", dir.filePath("twice.doc"));
         auto doc = open(path);
-        doc->setBuiltIn("Title", "First");
-        doc->commit();
-        if (c.readOnlyAtSecond)
-            QFile::setPermissions(path, QFile::ReadOwner);
-        doc->setBuiltIn("Title", "Second");
-        if (c.readOnlyAtSecond) {
-            EXPECT_THROW(doc->commit(), PropertyError);
-            doc->discard();
-        } else {
-            doc->commit();
-        }
+        commitTwice(
+            *doc,
+            [&] {
+                if (c.readOnlyAtSecond)
+                    QFile::setPermissions(path, QFile::ReadOwner);
+            },
+            [&] { doc->setBuiltIn("Title", "Second"); }, c.readOnlyAtSecond);
         EXPECT_EQ(doc->builtIn("Title"), c.readOnlyAtSecond ? "First" : "Second");
         EXPECT_EQ(doc->customValue("Description"), "A sample document for the property store");
         doc.reset();
