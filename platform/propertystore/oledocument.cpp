@@ -296,6 +296,12 @@ std::map<QByteArray, QByteArray> OleDocument::pendingStreams() const
     return streams;
 }
 
+void OleDocument::refuseChanged() const
+{
+    throw PropertyError(QStringLiteral("%1 was changed or replaced after it was %2; it was not written.")
+                            .arg(m_path, m_committed ? QStringLiteral("saved") : QStringLiteral("read")));
+}
+
 void OleDocument::fillUnread(const OleContainer &whole)
 {
     for (auto [stream, name] : {std::pair(&m_summaryStream, CompoundFile::summaryStreamName()),
@@ -314,7 +320,7 @@ void OleDocument::fillUnread(const OleContainer &whole)
         }
         same = same && std::memcmp(now.constData() + at, bytes.constData() + at, size_t(bytes.size() - at)) == 0;
         if (!same)
-            throw PropertyError(QStringLiteral("%1 was changed or replaced after it was read; it was not written.").arg(m_path));
+            refuseChanged();
         // In place: the sets view these bytes, which only this document holds.
         std::memcpy(bytes.data(), now.constData(), size_t(now.size()));
         (*stream)->unread.clear();
@@ -331,8 +337,7 @@ void OleDocument::commit()
     // or the one the last commit wrote.
     const CompoundFile::File whole = CompoundFile::read(m_path);
     if (whole.identity != m_identity)
-        throw PropertyError(QStringLiteral("%1 was changed or replaced after it was %2; it was not written.")
-                                .arg(m_path, m_committed ? QStringLiteral("saved") : QStringLiteral("read")));
+        refuseChanged();
     fillUnread(whole.container);
     const auto streams = pendingStreams();
     m_identity = CompoundFile::rewrite(m_path, whole, streams);

@@ -47,6 +47,8 @@ private:
     // Fills in the bytes of the streams not read from `whole`, the same file read whole; throws
     // PropertyError when the bytes that were read differ from it.
     void fillUnread(const OleContainer &whole);
+    // Throws: the file is no longer the one read, or the one the last commit wrote.
+    [[noreturn]] void refuseChanged() const;
     PropertySection &writableSection(bool documentSummary, const QByteArray &fmtid);
     int findCustom(const QString &name) const; // -1 when missing
     const Custom &custom(const QString &name) const;
