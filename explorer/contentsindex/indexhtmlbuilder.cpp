@@ -388,7 +388,7 @@ private:
 
 } // namespace
 
-QString IndexHtmlBuilder::subFolderProblem(bool create) const
+QString IndexHtmlBuilder::subFolderProblem() const
 {
     // Each level is a real folder below the start folder: a link there (planted in a shared
     // folder) would send the pages anywhere the user may write.
@@ -398,8 +398,6 @@ QString IndexHtmlBuilder::subFolderProblem(bool create) const
         const QByteArray native = QFile::encodeName(level);
         struct stat st {};
         if (::lstat(native.constData(), &st) != 0) {
-            if (!create)
-                return CrLf + level + QStringLiteral(" is gone.");
             if (::mkdir(native.constData(), 0777) != 0)
                 return CrLf + level + QStringLiteral(" cannot be made.");
         } else if (S_ISLNK(st.st_mode)) {
@@ -424,12 +422,9 @@ void IndexHtmlBuilder::finishCategoryPage(QStringList &sections, const QString &
     page = fillMarkers(page, {{IndexDetailMarker, &sections}});
     const QString file = m_root + m_subFolder + pageName;
     try {
-        // The sub folder is looked at again: it may have been swapped for a link since it was made.
-        const QString problem = subFolderProblem(false);
-        if (!problem.isEmpty())
-            throw FileError(problem);
-        // Written into the folder just looked at, held open: a link swapped in by its name
-        // after the look is never gone through.
+        // The sub folder may have been swapped for a link since it was made: it is opened again
+        // level by level without following one, and written into held open, so a link swapped
+        // in by its name afterwards is never gone through either.
         const HeldFolder held(m_root, m_subLevels);
         if (!held.ok())
             throw FileError(file);
@@ -449,7 +444,7 @@ void IndexHtmlBuilder::WriteCategoryPages(const IndexHtmlInput &input, IndexHtml
         m_backAddress = QStringLiteral("../").repeated(m_subLevels.size()) + IndexEntryWriter::encodeRelative(m_indexFile);
         m_backText = QStringLiteral("Back to Tally Fold Index");
         const QString folder = m_root + m_subFolder;
-        const QString problem = subFolderProblem(true);
+        const QString problem = subFolderProblem();
         if (!problem.isEmpty()) {
             m_messages.error(QStringLiteral("Could Not Create Directory: ") + CrLf + folder + problem);
             throw BuildFailure {QStringLiteral("Could Not Create Directory: ") + folder + problem};

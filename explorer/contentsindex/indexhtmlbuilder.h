@@ -62,9 +62,9 @@ private:
     bool prepareMultiPageTemplates(const QString &mptc, const QString &mptd);
     bool prepareSinglePageTemplate(const QString &spt);
     bool loadTemplate(const QString &file, QString &buffer);
-    // Empty when every level of the sub folder is a folder (made where missing when `create`),
-    // else a line that says which level is not.
-    QString subFolderProblem(bool create) const;
+    // Empty when every level of the sub folder is a folder (made where missing), else a line
+    // that says which level is not.
+    QString subFolderProblem() const;
     void WriteCategoryPages(const IndexHtmlInput &input, IndexHtmlReport &report);
     void finishCategoryPage(QStringList &sections, const QString &category, const QString &pageName,
                             IndexHtmlReport &report);

@@ -162,28 +162,15 @@ void notePlaced(PackageLog &log, DecodeTally &tally, const QList<StagedFiles::Pl
     tally.files += files;
 }
 
-// Why a document may not be written into `folder`, or an empty text.
-QString unwritable(const QString &folder, const QString &destinationFile)
-{
-    // The rule of every save of the suite: a read-only folder stays so, also for root.
-    if (isWriteProtected(folder))
-        return QStringLiteral("Cannot create %1: it is read-only").arg(destinationFile);
-    return QString();
-}
-
 // A plain document: decoded into a staged file that takes its name, or the next free one, when whole.
-bool decodePlain(const QString &encodedFile, const QString &destinationFile, PackageLog &log, DecodeTally &tally,
-                 int &errorCode, QString &message)
+bool decodePlain(const QString &encodedFile, const QString &destinationFile, const QString &folder, PackageLog &log,
+                 DecodeTally &tally, int &errorCode, QString &message)
 {
-    const QString folder = QFileInfo(destinationFile).absolutePath();
     auto fail = [&] {
         logDecodeFailure(log, encodedFile, destinationFile, errorCode, message);
         return false;
     };
     errorCode = -100;
-    message = unwritable(folder, destinationFile);
-    if (!message.isEmpty())
-        return fail();
     StagedFiles stage(folder);
     const int file = stage.create(destinationFile, message);
     if (file < 0)
@@ -238,18 +225,14 @@ bool unpackDecoded(const QString &archive, const QString &destinationFile, Packa
 }
 
 // A zipped document: decoded to an archive under a name nobody can foresee, then unpacked.
-bool decodeArchive(const QString &encodedFile, const QString &destinationFile, PackageLog &log, const QString &password,
-                   DecodeTally &tally, int &errorCode, QString &message)
+bool decodeArchive(const QString &encodedFile, const QString &destinationFile, const QString &folder, PackageLog &log,
+                   const QString &password, DecodeTally &tally, int &errorCode, QString &message)
 {
-    const QString folder = QFileInfo(destinationFile).absolutePath();
     auto fail = [&] {
         logDecodeFailure(log, encodedFile, destinationFile, errorCode, message);
         return false;
     };
     errorCode = -100;
-    message = unwritable(folder, destinationFile);
-    if (!message.isEmpty())
-        return fail();
     QTemporaryFile archive(QDir(folder).filePath(QStringLiteral(".package-XXXXXX.zip")));
     if (!archive.open()) {
         message = QStringLiteral("Cannot create %1: %2").arg(destinationFile, archive.errorString());
@@ -395,7 +378,16 @@ bool DecodePackagedFile(const QString &encodedFile, const QString &destinationFi
     DecodeTally own;
     log.add(QStringLiteral("Decoding file: ") + destinationFile);
     log.add(QStringLiteral("Removing file encoding."));
+    const QString folder = QFileInfo(destinationFile).absolutePath();
+    // The rule of every save of the suite: a read-only folder stays so, also for root.
+    if (isWriteProtected(folder)) {
+        errorCode = -100;
+        message = QStringLiteral("Cannot create %1: it is read-only").arg(destinationFile);
+        logDecodeFailure(log, encodedFile, destinationFile, errorCode, message);
+        return false;
+    }
     if (compressed)
-        return decodeArchive(encodedFile, destinationFile, log, password, tally ? *tally : own, errorCode, message);
-    return decodePlain(encodedFile, destinationFile, log, tally ? *tally : own, errorCode, message);
+        return decodeArchive(encodedFile, destinationFile, folder, log, password, tally ? *tally : own, errorCode,
+                             message);
+    return decodePlain(encodedFile, destinationFile, folder, log, tally ? *tally : own, errorCode, message);
 }

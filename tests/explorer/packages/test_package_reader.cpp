@@ -532,6 +532,33 @@ TEST(PackageExtraction, AnExistingFileIsNeverReplaced)
     }
 }
 
+TEST(PackageExtraction, AReadOnlyFolderGetsNoDocument)
+{
+    // By its mode bits, so that it holds for root too; plain and zipped alike.
+    QTemporaryDir zips;
+    const QString zip = zips.filePath("a.zip");
+    ASSERT_TRUE(makeZip(zip, {{"a.doc", "new"}}));
+    const struct {
+        const char *name;
+        PackagedDoc doc;
+    } cases[] = {
+        {"plain", {"C:\\a.doc", "bmV3"}},
+        {"zipped", {"C:\\a.doc", wrappedBase64(fileBytes(zip)), "protected=\"No\""}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("out");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString package = writePackage(dir, ownPackage({c.doc}));
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        const ExtractRun run = listAndExtract(package, folder, false);
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        EXPECT_FALSE(run.extracted) << c.name << "\n" << joined(run.log.lines).toStdString();
+        EXPECT_EQ(filesUnder(folder), QStringList()) << c.name;
+        EXPECT_TRUE(run.counters.written.isEmpty()) << c.name;
+    }
+}
+
 TEST(PackageExtraction, Base64CutShortFailsAndLeavesNothing)
 {
     // Characters cut from the end of the text, its closing tag kept: a last group of two or
