@@ -395,10 +395,9 @@ void TmetaSrchForm::updateCommands()
     StopButton->setEnabled(SearchRunning);
     // Events run between the documents read, and while a hand-over reads: nothing but Stop
     // and Help may start meanwhile.
-    const bool idle = !m_reading && !m_handingOver;
     for (QWidget *w : std::initializer_list<QWidget *>{SearchPageControl, MainMenu, newSrchButton})
-        w->setEnabled(idle);
-    DefProfButton->setEnabled(idle && m_saveAllowed);
+        w->setEnabled(idle());
+    DefProfButton->setEnabled(idle() && m_saveAllowed);
     if (SearchRunning)
         SrchAnimate->start();
     else
@@ -569,7 +568,7 @@ QList<ResultItem> TmetaSrchForm::resultItems(bool selectedOnly) const
 
 void TmetaSrchForm::newSrchButtonClick()
 {
-    if (m_reading || m_handingOver)
+    if (!idle())
         return;
     if (appMessages().ask(Messages::Kind::Confirmation, QStringLiteral("This will clear your current search."),
                           Messages::Ok | Messages::Cancel) != Messages::Ok)
@@ -586,7 +585,7 @@ void TmetaSrchForm::newSrchButtonClick()
 
 void TmetaSrchForm::DefProfButtonClick()
 {
-    if (m_reading || m_handingOver)
+    if (!idle())
         return;
     if (trimAnsi(CurrentProfileName).isEmpty())
         return;
@@ -687,7 +686,7 @@ bool TmetaSrchForm::closedAfterHandOver()
 
 void TmetaSrchForm::metadataButtonClick()
 {
-    if (m_reading || m_handingOver)
+    if (!idle())
         return;
     const ResultHandOver handOver = ResultHandOver::forBuilder(resultItems(true));
     auto kbForm = std::make_unique<TkbForm>(this);
@@ -721,7 +720,7 @@ void TmetaSrchForm::metadataButtonClick()
 
 void TmetaSrchForm::extractButtonClick()
 {
-    if (m_reading || m_handingOver)
+    if (!idle())
         return;
     const QStringList documents = ResultHandOver::documents(resultItems(true));
     auto kvForm = std::make_unique<TKVForm1>(this);

@@ -139,6 +139,7 @@ private:
     void updateCommands();
     void setSaveAllowed(bool allowed);
     bool closedAfterHandOver(); // closing was asked for during the hand-over: close now
+    bool idle() const { return !m_reading && !m_handingOver; } // no reading pass, no hand-over
     void showResults(const MatchReport &report);
     void chooseProfileEntry(const QString &name);
 

@@ -45,7 +45,7 @@ struct SettingsValues {
     void load(SettingsStore &store, const QString &programRoot = QStringLiteral("/"));
     // Re-reads the rule options after the rule-base editor closed.
     void reloadRuleOptions(SettingsStore &store);
-    // Each value as "&Update" writes it, in writing order; names in lower case.
+    // Each value as "&Update" writes it, keyed by its name in lower case.
     QMap<QString, QString> texts() const;
     // A value that could not be read but that differs from what the dialog showed for it
     // (`shown`) was changed by the user: it is written from now on.

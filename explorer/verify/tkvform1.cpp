@@ -707,20 +707,29 @@ void TKVForm1::printReports(const QList<Report> &reports)
     appMessages().error(QStringLiteral("The report could not be printed to %1.").arg(target.isEmpty() ? QStringLiteral("the printer") : target));
 }
 
+TKVForm1::Report TKVForm1::passedReport() const
+{
+    return {SubmitReady, QStringLiteral("Verification Passed Report"), QStringLiteral("There is no Passed Files report to print")};
+}
+
+TKVForm1::Report TKVForm1::failedReport() const
+{
+    return {failedurls, QStringLiteral("Verification Failed Report"), QStringLiteral("There is no Failed Files report to print")};
+}
+
 void TKVForm1::FilesThatPassed3Click()
 {
-    printReports({{SubmitReady, QStringLiteral("Verification Passed Report"), QStringLiteral("There is no Passed Files report to print")}});
+    printReports({passedReport()});
 }
 
 void TKVForm1::FilesThatFailed3Click()
 {
-    printReports({{failedurls, QStringLiteral("Verification Failed Report"), QStringLiteral("There is no Failed Files report to print")}});
+    printReports({failedReport()});
 }
 
 void TKVForm1::AllResults3Click()
 {
-    printReports({{SubmitReady, QStringLiteral("Verification Passed Report"), QStringLiteral("There is no Passed Files report to print")},
-                  {failedurls, QStringLiteral("Verification Failed Report"), QStringLiteral("There is no Failed Files report to print")}});
+    printReports({passedReport(), failedReport()});
 }
 
 void TKVForm1::RzToolbarButton8Click()

@@ -108,6 +108,8 @@ private:
         QString emptyText;
     };
     bool ensurePrinter();
+    Report passedReport() const;
+    Report failedReport() const;
     // Prints the reports that are not empty as one job (each under its title when there
     // are several); an empty one gets its own message.
     void printReports(const QList<Report> &reports);
