@@ -85,9 +85,8 @@ private slots:
     void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
     void getUpdateSkipsAPackageNameOfBlanks();
-    void getUpdateCutsAListingPastItsBound();
-    void getUpdateLeavesNoFileWhenThePackageVanishes();
-    void getUpdateGivesUpOnATransferThatStalls();
+    void getUpdateFailsCleanlyOnAServerFault_data();
+    void getUpdateFailsCleanlyOnAServerFault();
     void getUpdateCutsATransferPastItsBound_data();
     void getUpdateCutsATransferPastItsBound();
     void getUpdateOffersInstallOnlyForAVerifiedPackage_data();
@@ -705,59 +704,44 @@ void TestTForm1::getUpdateSkipsAPackageNameOfBlanks()
     QCOMPARE(fileBytes(prog(QStringLiteral("updrift/beta.msi"))), QByteArray("beta"));
 }
 
-void TestTForm1::getUpdateCutsAListingPastItsBound()
+void TestTForm1::getUpdateFailsCleanlyOnAServerFault_data()
 {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("timeout"); // empty: the default
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("listedSize"); // empty: the listing itself failed
     // A server that lists without end is cut off, not read into memory until it stops.
+    QTest::newRow("listing past its bound") << QStringList{QStringLiteral("biglist=16")} << QString()
+                                            << QStringLiteral("Unable to locate update on server") << QString();
+    QTest::newRow("package vanishes") << QStringList{QStringLiteral("vanish=alpha.msi")} << QString()
+                                      << QStringLiteral("Unable to get update file for Alpha") << QStringLiteral("5");
+    QTest::newRow("transfer stalls") << QStringList{QStringLiteral("stall=alpha.msi")} << QStringLiteral("1")
+                                     << QStringLiteral("Unable to get update file for Alpha") << QStringLiteral("5");
+}
+
+void TestTForm1::getUpdateFailsCleanlyOnAServerFault()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, timeout);
+    QFETCH(QString, failure);
+    QFETCH(QString, listedSize);
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
     serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer({QStringLiteral("biglist=16")}));
+    QVERIFY(startServer(options));
+    if (!timeout.isEmpty())
+        m_store->writeString(Updater, QStringLiteral("timeout"), timeout);
     TForm1 &w = window();
     checkRow(0);
     w.BtnExecute->setEnabled(true);
     w.BtnExecute->trigger();
     QCOMPARE(texts().size(), 2);
     QVERIFY2(texts()[0].startsWith(QStringLiteral("An error has occurred. ")), qPrintable(texts()[0]));
-    QCOMPARE(texts()[1], QStringLiteral("Unable to locate update on server"));
+    QCOMPARE(texts()[1], failure);
+    // No file is left behind, and the product keeps its package name.
     QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
-}
-
-void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()
-{
-    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "x"}});
-    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer({QStringLiteral("vanish=alpha.msi")}));
-    TForm1 &w = window();
-    checkRow(0);
-    w.BtnExecute->setEnabled(true);
-    w.BtnExecute->trigger();
-    QCOMPARE(texts().size(), 2);
-    QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
-    QCOMPARE(texts()[1], QStringLiteral("Unable to get update file for Alpha"));
-    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(w.products()[0].size, QStringLiteral("5")); // it was listed
+    if (!listedSize.isEmpty())
+        QCOMPARE(w.products()[0].size, listedSize);
     QCOMPARE(m_store->readString(Updater + QStringLiteral("\\Alpha"), QStringLiteral("fn")), QStringLiteral("alpha.msi"));
-    QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
-}
-
-void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
-{
-    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
-    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer({QStringLiteral("stall=alpha.msi")}));
-    m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("1"));
-    TForm1 &w = window();
-    checkRow(0);
-    w.BtnExecute->setEnabled(true);
-    w.BtnExecute->trigger();
-    QCOMPARE(texts().size(), 2);
-    QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
-    QCOMPARE(texts()[1], QStringLiteral("Unable to get update file for Alpha"));
-    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(w.BtnExecute->isEnabled() && !w.running());
     QTRY_VERIFY(m_ftp->allClosed());
     for (const QStringList &s : m_ftp->sessions())
