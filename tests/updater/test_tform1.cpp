@@ -110,6 +110,14 @@ private:
     TForm1 &window();
     QStringList texts() const { return m_messages.texts(); }
     QTreeWidgetItem *row(int i) { return window().produpd->topLevelItem(i); }
+    // The first server session that did not end with QUIT, as its commands; empty when none.
+    QString sessionNotEndedByQuit() const
+    {
+        for (const QStringList &s : m_ftp->sessions())
+            if (s.mid(s.size() - 2) != QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")})
+                return QStringLiteral("session: ") + s.join(QLatin1Char(' '));
+        return QString();
+    }
     void checkRow(int i) { row(i)->setCheckState(0, Qt::Checked); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -386,9 +394,7 @@ void TestTForm1::checkReportsServerFailuresPerProduct()
     QCOMPARE(window().products()[1].available, QString());
     QVERIFY(!QFile::exists(prog(QStringLiteral("wversion.txt"))));
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
     QVERIFY(window().BtnAccept->isEnabled());
 
     // A refused log-on.
@@ -402,9 +408,7 @@ void TestTForm1::checkReportsServerFailuresPerProduct()
     QCOMPARE(window().products()[0].available, QStringLiteral("2.0")); // the last successful check stays
     // The refused log-ons ended with QUIT as well.
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 
     // A proxy that does not answer is used for the connection, so it fails too.
     m_messages.entries.clear();
@@ -447,9 +451,7 @@ void TestTForm1::checkCutsAVersionFilePastItsBound()
     QCOMPARE(w.products()[0].available, QString());
     QVERIFY(!QFile::exists(prog(QStringLiteral("wversion.txt"))));
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword()
@@ -632,9 +634,7 @@ void TestTForm1::checkGetUpdateAndInstallEndToEnd()
                                                  "signature. Please use \"Get Update\" again.")});
     QCOMPARE(m_opened.urls.size(), 1);
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::getUpdateStopsWhenAPackageIsNotOnTheServer()
@@ -744,9 +744,7 @@ void TestTForm1::getUpdateFailsCleanlyOnAServerFault()
     QCOMPARE(m_store->readString(Updater + QStringLiteral("\\Alpha"), QStringLiteral("fn")), QStringLiteral("alpha.msi"));
     QVERIFY(w.BtnExecute->isEnabled() && !w.running());
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::getUpdateCutsATransferPastItsBound_data()
@@ -791,9 +789,7 @@ void TestTForm1::getUpdateCutsATransferPastItsBound()
     QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), kept);
     // The server heard QUIT also where the transfer was cut.
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::getUpdateOffersInstallOnlyForAVerifiedPackage_data()
