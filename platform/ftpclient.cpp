@@ -233,11 +233,6 @@ void FtpClient::resume()
     m_sockets->stopped = false;
 }
 
-bool FtpClient::stopped() const
-{
-    return m_sockets->stopped;
-}
-
 FtpClient::~FtpClient()
 {
     // curl_easy_cleanup sends QUIT on a live connection; a short wait at most.

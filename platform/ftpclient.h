@@ -63,7 +63,6 @@ public:
     // action fail, until resume(). A stopped action throws FtpError without an Error event.
     void stop();
     void resume();
-    bool stopped() const;
 
     struct Entry {
         QString name;

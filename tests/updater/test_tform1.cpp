@@ -85,9 +85,8 @@ private slots:
     void checkGetUpdateAndInstallEndToEnd();
     void getUpdateStopsWhenAPackageIsNotOnTheServer();
     void getUpdateSkipsAPackageNameOfBlanks();
-    void getUpdateCutsAListingPastItsBound();
-    void getUpdateLeavesNoFileWhenThePackageVanishes();
-    void getUpdateGivesUpOnATransferThatStalls();
+    void getUpdateFailsCleanlyOnAServerFault_data();
+    void getUpdateFailsCleanlyOnAServerFault();
     void getUpdateCutsATransferPastItsBound_data();
     void getUpdateCutsATransferPastItsBound();
     void getUpdateOffersInstallOnlyForAVerifiedPackage_data();
@@ -111,6 +110,14 @@ private:
     TForm1 &window();
     QStringList texts() const { return m_messages.texts(); }
     QTreeWidgetItem *row(int i) { return window().produpd->topLevelItem(i); }
+    // The first server session that did not end with QUIT, as its commands; empty when none.
+    QString sessionNotEndedByQuit() const
+    {
+        for (const QStringList &s : m_ftp->sessions())
+            if (s.mid(s.size() - 2) != QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")})
+                return QStringLiteral("session: ") + s.join(QLatin1Char(' '));
+        return QString();
+    }
     void checkRow(int i) { row(i)->setCheckState(0, Qt::Checked); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -387,9 +394,7 @@ void TestTForm1::checkReportsServerFailuresPerProduct()
     QCOMPARE(window().products()[1].available, QString());
     QVERIFY(!QFile::exists(prog(QStringLiteral("wversion.txt"))));
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
     QVERIFY(window().BtnAccept->isEnabled());
 
     // A refused log-on.
@@ -403,9 +408,7 @@ void TestTForm1::checkReportsServerFailuresPerProduct()
     QCOMPARE(window().products()[0].available, QStringLiteral("2.0")); // the last successful check stays
     // The refused log-ons ended with QUIT as well.
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 
     // A proxy that does not answer is used for the connection, so it fails too.
     m_messages.entries.clear();
@@ -448,9 +451,7 @@ void TestTForm1::checkCutsAVersionFilePastItsBound()
     QCOMPARE(w.products()[0].available, QString());
     QVERIFY(!QFile::exists(prog(QStringLiteral("wversion.txt"))));
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::anUnusableKeyFileIsNamedInsteadOfAnEmptyPassword()
@@ -633,9 +634,7 @@ void TestTForm1::checkGetUpdateAndInstallEndToEnd()
                                                  "signature. Please use \"Get Update\" again.")});
     QCOMPARE(m_opened.urls.size(), 1);
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::getUpdateStopsWhenAPackageIsNotOnTheServer()
@@ -705,64 +704,47 @@ void TestTForm1::getUpdateSkipsAPackageNameOfBlanks()
     QCOMPARE(fileBytes(prog(QStringLiteral("updrift/beta.msi"))), QByteArray("beta"));
 }
 
-void TestTForm1::getUpdateCutsAListingPastItsBound()
+void TestTForm1::getUpdateFailsCleanlyOnAServerFault_data()
 {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("timeout"); // empty: the default
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("listedSize"); // empty: the listing itself failed
     // A server that lists without end is cut off, not read into memory until it stops.
+    QTest::newRow("listing past its bound") << QStringList{QStringLiteral("biglist=16")} << QString()
+                                            << QStringLiteral("Unable to locate update on server") << QString();
+    QTest::newRow("package vanishes") << QStringList{QStringLiteral("vanish=alpha.msi")} << QString()
+                                      << QStringLiteral("Unable to get update file for Alpha") << QStringLiteral("5");
+    QTest::newRow("transfer stalls") << QStringList{QStringLiteral("stall=alpha.msi")} << QStringLiteral("1")
+                                     << QStringLiteral("Unable to get update file for Alpha") << QStringLiteral("5");
+}
+
+void TestTForm1::getUpdateFailsCleanlyOnAServerFault()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, timeout);
+    QFETCH(QString, failure);
+    QFETCH(QString, listedSize);
     product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
     serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer({QStringLiteral("biglist=16")}));
+    QVERIFY(startServer(options));
+    if (!timeout.isEmpty())
+        m_store->writeString(Updater, QStringLiteral("timeout"), timeout);
     TForm1 &w = window();
     checkRow(0);
     w.BtnExecute->setEnabled(true);
     w.BtnExecute->trigger();
     QCOMPARE(texts().size(), 2);
     QVERIFY2(texts()[0].startsWith(QStringLiteral("An error has occurred. ")), qPrintable(texts()[0]));
-    QCOMPARE(texts()[1], QStringLiteral("Unable to locate update on server"));
+    QCOMPARE(texts()[1], failure);
+    // No file is left behind, and the product keeps its package name.
     QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
-}
-
-void TestTForm1::getUpdateLeavesNoFileWhenThePackageVanishes()
-{
-    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "x"}});
-    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer({QStringLiteral("vanish=alpha.msi")}));
-    TForm1 &w = window();
-    checkRow(0);
-    w.BtnExecute->setEnabled(true);
-    w.BtnExecute->trigger();
-    QCOMPARE(texts().size(), 2);
-    QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
-    QCOMPARE(texts()[1], QStringLiteral("Unable to get update file for Alpha"));
-    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
-    QCOMPARE(w.products()[0].size, QStringLiteral("5")); // it was listed
+    if (!listedSize.isEmpty())
+        QCOMPARE(w.products()[0].size, listedSize);
     QCOMPARE(m_store->readString(Updater + QStringLiteral("\\Alpha"), QStringLiteral("fn")), QStringLiteral("alpha.msi"));
-    QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QCOMPARE(s.mid(s.size() - 2), (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}));
-}
-
-void TestTForm1::getUpdateGivesUpOnATransferThatStalls()
-{
-    product(QStringLiteral("Alpha"), {{"version1", "1.0"}, {"f", "alpha"}, {"fn", "alpha.msi"}, {"version2", "2.0"}});
-    serve(QStringLiteral("alpha"), QStringLiteral("alpha.msi"), "alpha", true);
-    QVERIFY(startServer({QStringLiteral("stall=alpha.msi")}));
-    m_store->writeString(Updater, QStringLiteral("timeout"), QStringLiteral("1"));
-    TForm1 &w = window();
-    checkRow(0);
-    w.BtnExecute->setEnabled(true);
-    w.BtnExecute->trigger();
-    QCOMPARE(texts().size(), 2);
-    QVERIFY(texts()[0].startsWith(QStringLiteral("An error has occurred. ")));
-    QCOMPARE(texts()[1], QStringLiteral("Unable to get update file for Alpha"));
-    QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(w.BtnExecute->isEnabled() && !w.running());
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::getUpdateCutsATransferPastItsBound_data()
@@ -807,9 +789,7 @@ void TestTForm1::getUpdateCutsATransferPastItsBound()
     QCOMPARE(QDir(prog(QStringLiteral("updrift"))).entryList(QDir::Files | QDir::Hidden), kept);
     // The server heard QUIT also where the transfer was cut.
     QTRY_VERIFY(m_ftp->allClosed());
-    for (const QStringList &s : m_ftp->sessions())
-        QVERIFY2(s.mid(s.size() - 2) == (QStringList{QStringLiteral("QUIT"), QStringLiteral("CLOSED")}),
-                 qPrintable(s.join(' ')));
+    QCOMPARE(sessionNotEndedByQuit(), QString());
 }
 
 void TestTForm1::getUpdateOffersInstallOnlyForAVerifiedPackage_data()
