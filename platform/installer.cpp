@@ -51,8 +51,12 @@ QString Installer::stagePackage(const QByteArray &bytes, const QString &fileName
         error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)));
         return QString();
     };
-    if (base.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".")
-        || fileName == QLatin1String("..")) {
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))
+        || fileName.contains(QChar(0)) || fileName == QLatin1String(".") || fileName == QLatin1String("..")) {
+        error = QStringLiteral("The update package name \"%1\" is not a plain file name.").arg(fileName);
+        return QString();
+    }
+    if (base.isEmpty()) {
         error = QStringLiteral("There is no private folder to copy the update into.");
         return QString();
     }

@@ -209,3 +209,21 @@ TEST(Installer, ProductCodesAreWellFormedGuidsOnly)
     EXPECT_FALSE(Installer::startUninstall("/nonexistent", "not a code"));
     EXPECT_EQ(Installer::uninstallKey("{X}"), "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{X}");
 }
+
+TEST(Installer, StagingRefusesANameThatIsNoPlainFileName)
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString names[] = {QString(), ".", "..", "a/b.msi", "..\\b.msi", QStringLiteral("a") + QChar(0) + "b.msi"};
+    for (const QString &name : names) {
+        QString error;
+        EXPECT_TRUE(Installer::stagePackage("bytes", name, error).isEmpty()) << qPrintable(name);
+        EXPECT_TRUE(error.contains("is not a plain file name")) << qPrintable(error);
+    }
+    // Nothing was made for any of them; a plain name is staged.
+    EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QString error;
+    const QString staged = Installer::stagePackage("bytes", "pkg.msi", error);
+    ASSERT_FALSE(staged.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(QFileInfo(staged).fileName(), "pkg.msi");
+}
